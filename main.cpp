@@ -1,0 +1,2 @@
+// Launcher placeholder until the hosts land.
+int main() { return 0; }

@@ -1,0 +1,194 @@
+// Chaine: the run time's short string. At most 255 single-byte characters in
+// code page 437, a length byte in front. Concatenation keeps the first 255
+// characters; a parameter declared with a smaller capacity keeps only its first
+// characters (coupe). Positions count from 1, as the tester's code expects.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class Chaine {
+public:
+    static constexpr std::size_t capacite_max = 255;
+
+    constexpr Chaine() = default;
+    // Bytes taken as they are (already code page 437), cut to 255.
+    constexpr Chaine(std::string_view octets) {
+        for (char c : octets) {
+            if (longueur_ == capacite_max) break;
+            octets_[longueur_++] = static_cast<std::uint8_t>(c);
+        }
+    }
+    constexpr Chaine(const char* octets) : Chaine(std::string_view(octets)) {}
+
+    constexpr std::uint8_t longueur() const { return longueur_; }
+    constexpr bool vide() const { return longueur_ == 0; }
+    // Character at position pos, 1-based; 0 outside the text.
+    constexpr std::uint8_t operator[](std::size_t pos) const {
+        return (pos >= 1 && pos <= longueur_) ? octets_[pos - 1] : 0;
+    }
+    constexpr const std::uint8_t* donnees() const { return octets_.data(); }
+    std::string_view vue() const {
+        return std::string_view(reinterpret_cast<const char*>(octets_.data()), longueur_);
+    }
+    std::string octets() const { return std::string(vue()); }
+
+    constexpr void ajoute(std::uint8_t c) {
+        if (longueur_ < capacite_max) octets_[longueur_++] = c;
+    }
+    constexpr Chaine& operator+=(const Chaine& autre) {
+        for (std::uint8_t i = 0; i < autre.longueur_ && longueur_ < capacite_max; ++i)
+            octets_[longueur_++] = autre.octets_[i];
+        return *this;
+    }
+    friend constexpr Chaine operator+(Chaine a, const Chaine& b) { return a += b; }
+
+    // The first `capacite` characters: what a parameter of that capacity keeps.
+    constexpr Chaine coupe(std::size_t capacite) const {
+        Chaine r = *this;
+        if (r.longueur_ > capacite) r.longueur_ = static_cast<std::uint8_t>(capacite);
+        return r;
+    }
+    // Copy(pos, count): from position pos (1-based); past the end gives an empty text.
+    constexpr Chaine copie(int pos, int nombre) const {
+        Chaine r;
+        if (pos < 1) pos = 1;
+        for (int i = pos; i < pos + nombre && i <= longueur_; ++i) r.ajoute(octets_[i - 1]);
+        return r;
+    }
+    // Delete(pos, count): pos below 1 or above 255, or count below 1, changes nothing;
+    // a count past the end deletes to the end.
+    constexpr void supprime(int pos, int nombre) {
+        if (pos < 1 || pos > 255 || nombre < 1 || pos > longueur_) return;
+        int fin = pos - 1 + nombre;
+        if (fin > longueur_) fin = longueur_;
+        int garde = longueur_ - fin;
+        for (int i = 0; i < garde; ++i) octets_[pos - 1 + i] = octets_[fin + i];
+        longueur_ = static_cast<std::uint8_t>(pos - 1 + garde);
+    }
+    // Insert(texte, pos): the result is cut to 255.
+    constexpr void insere(const Chaine& texte, int pos) {
+        if (pos < 1) pos = 1;
+        if (pos > longueur_ + 1) pos = longueur_ + 1;
+        Chaine r = copie(1, pos - 1);
+        r += texte;
+        r += copie(pos, capacite_max);
+        *this = r;
+    }
+    // Pos(texte): 1-based position of the first occurrence; 0 when absent or empty.
+    constexpr int cherche(const Chaine& texte) const {
+        if (texte.longueur_ == 0 || texte.longueur_ > longueur_) return 0;
+        for (int i = 0; i + texte.longueur_ <= longueur_; ++i) {
+            bool egal = true;
+            for (int j = 0; j < texte.longueur_ && egal; ++j)
+                egal = octets_[i + j] == texte.octets_[j];
+            if (egal) return i + 1;
+        }
+        return 0;
+    }
+    // UpCase: only a..z change.
+    constexpr Chaine majuscules() const {
+        Chaine r = *this;
+        for (std::uint8_t i = 0; i < r.longueur_; ++i)
+            if (r.octets_[i] >= 'a' && r.octets_[i] <= 'z') r.octets_[i] -= 'a' - 'A';
+        return r;
+    }
+
+    // Integer to text: decimal, "-" when negative, right-aligned with blanks to `largeur`.
+    static constexpr Chaine entier(long valeur, int largeur = 0) {
+        char chiffres[24] = {};
+        int n = 0;
+        bool negatif = valeur < 0;
+        unsigned long v = negatif ? 0UL - static_cast<unsigned long>(valeur)
+                                  : static_cast<unsigned long>(valeur);
+        do {
+            chiffres[n++] = static_cast<char>('0' + v % 10);
+            v /= 10;
+        } while (v != 0);
+        if (negatif) chiffres[n++] = '-';
+        Chaine r;
+        for (int i = n; i < largeur; ++i) r.ajoute(' ');
+        while (n > 0) r.ajoute(static_cast<std::uint8_t>(chiffres[--n]));
+        return r;
+    }
+
+    friend constexpr bool operator==(const Chaine& a, const Chaine& b) {
+        if (a.longueur_ != b.longueur_) return false;
+        for (std::uint8_t i = 0; i < a.longueur_; ++i)
+            if (a.octets_[i] != b.octets_[i]) return false;
+        return true;
+    }
+
+private:
+    std::uint8_t longueur_ = 0;
+    std::array<std::uint8_t, capacite_max> octets_{};
+};
+
+namespace platform {
+
+// Code page 437 byte for a Unicode code point; 0 when the page has none.
+constexpr std::uint8_t cp437_from_unicode(char32_t u);
+// Unicode code point shown for a code page 437 byte (the screen glyph, so 01h is a smiley).
+char32_t unicode_from_cp437(std::uint8_t c);
+// UTF-8 text of code page 437 bytes, as a modern terminal shows them.
+std::string utf8_from_cp437(std::string_view cp437);
+
+namespace detail {
+// Upper half of code page 437 as Unicode.
+inline constexpr char16_t cp437_high[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+}  // namespace detail
+
+constexpr std::uint8_t cp437_from_unicode(char32_t u) {
+    if (u < 0x80) return static_cast<std::uint8_t>(u);
+    for (int i = 0; i < 128; ++i)
+        if (detail::cp437_high[i] == u) return static_cast<std::uint8_t>(0x80 + i);
+    return 0;
+}
+
+// UTF-8 text to code page 437 bytes. Used at compile time for the tester's texts,
+// which keeps them readable in the source. A character the page lacks becomes '?'.
+constexpr Chaine cp437(std::string_view utf8) {
+    Chaine r;
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        auto b = static_cast<unsigned char>(utf8[i]);
+        char32_t u = 0;
+        std::size_t n = 1;
+        if (b < 0x80) {
+            u = b;
+        } else if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+            u = ((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
+            n = 2;
+        } else if ((b & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
+            u = ((b & 0x0F) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6) |
+                (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
+            n = 3;
+        } else if ((b & 0xF8) == 0xF0 && i + 3 < utf8.size()) {
+            u = ((b & 0x07) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 12) |
+                ((static_cast<unsigned char>(utf8[i + 2]) & 0x3F) << 6) |
+                (static_cast<unsigned char>(utf8[i + 3]) & 0x3F);
+            n = 4;
+        }
+        std::uint8_t c = cp437_from_unicode(u);
+        r.ajoute(c == 0 && u != 0 ? '?' : c);
+        i += n;
+    }
+    return r;
+}
+
+}  // namespace platform
+
+using platform::cp437;

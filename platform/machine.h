@@ -1,0 +1,186 @@
+// The emulated PC: memory shared with the display, the VGA registers the
+// tester touches, the video BIOS and its VBE extension, the keyboard BIOS
+// queue, the game port, DOS files and the heap. Plain data plus behaviour,
+// owned by one object; everything from outside comes through `host`.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/host.h"
+#include "platform/vbe.h"
+
+namespace platform {
+
+inline constexpr std::size_t window_bytes = 0x10000;          // the A000h window
+inline constexpr std::size_t text_memory_bytes = 0x8000;      // B800:0000 .. B800:7FFF
+inline constexpr std::size_t real_memory_bytes = 0x110000;    // 1 MB and the wrap above it
+inline constexpr std::uint16_t bios_cursor_offset = 0x0450;   // 0040:0050 column, 0040:0051 row
+
+// What is plugged into the game port, as the stick model gives it.
+struct game_port_input {
+    bool plugged = false;
+    // Reads after a trigger during which the axis bit stays 1; -1: no axis there,
+    // its bit then reads 1 for ever.
+    std::array<std::int32_t, 4> counts{-1, -1, -1, -1};
+    // Button lines as port bits 7..4 (bit 3 of this nibble is button 4); 1 = released.
+    std::uint8_t lines = 0x0F;
+};
+
+struct keystroke {
+    std::uint8_t scan = 0;
+    std::uint8_t character = 0;
+};
+
+// VGA DAC, ports 3C6h..3C9h:
+//   3C6h pixel mask (read/write)
+//   3C7h write: read index; read: DAC state (0 after a write index, 3 after a read index)
+//   3C8h write index (read back: the current write index)
+//   3C9h data: three 6-bit components per entry, red, green, blue; the index
+//        moves to the next entry after the third, wrapping from 255 to 0.
+struct vga_dac {
+    std::array<std::uint8_t, 768> rgb{};
+    std::uint8_t pixel_mask = 0xFF;
+    std::uint8_t write_index = 0;
+    std::uint8_t read_index = 0;
+    std::uint8_t write_component = 0;  // 0..2 within the entry being written
+    std::uint8_t read_component = 0;
+    std::array<std::uint8_t, 3> pending{};  // a write takes effect once the triple is complete
+    std::uint8_t state = 0;                  // 0: writing, 3: reading
+};
+
+// CRTC, index at 3D4h and data at 3D5h; a 16-bit OUT to 3D4h writes both.
+// Registers 0Eh/0Fh hold the text cursor cell, high byte first.
+struct vga_crtc {
+    std::uint8_t index = 0;
+    std::array<std::uint8_t, 0x19> regs{};
+};
+
+// Game port at 200h. A write fires the four one-shot timers; while a timer
+// runs its bit reads 1. Here the timers count reads instead of time, so an
+// axis bit reads 1 for exactly `count` reads after the trigger.
+//   bit 0..3  axis 1..4 timer running
+//   bit 4..7  button 1..4 line, 0 while pressed
+struct game_port_state {
+    game_port_input input{};
+    std::array<std::uint32_t, 4> remaining{};
+    std::array<bool, 4> endless{};  // an absent axis never falls
+    std::uint64_t trigger_us = 0;
+    std::uint64_t triggers = 0;
+    std::uint64_t reads = 0;
+};
+
+struct machine_config {
+    std::string video = "vbe2";       // the video adapter profile (see vbe.h)
+    std::uint64_t heap_bytes = 400'000;  // free memory the DOS heap answers
+    std::filesystem::path dos_directory = ".";
+};
+
+class machine {
+public:
+    machine(host& h, machine_config config);
+    machine(const machine&) = delete;
+    machine& operator=(const machine&) = delete;
+
+    host& host_side() { return *host_; }
+    const machine_config& config() const { return config_; }
+
+    // --- memory shared with the display ---
+    // The A000h window as the processor writes it (the bank of the writable window).
+    std::uint8_t* graphics_window();
+    // The A000h window as the processor reads it (the bank of the readable window).
+    const std::uint8_t* graphics_window_read() const;
+    std::uint8_t* text_memory() { return text_.data(); }
+    const std::uint8_t* text_memory() const { return text_.data(); }
+    std::uint8_t* real_memory(std::uint32_t linear) { return &real_[linear % real_memory_bytes]; }
+    const std::uint8_t* real_memory(std::uint32_t linear) const {
+        return &real_[linear % real_memory_bytes];
+    }
+    std::uint8_t* bios_cursor() { return real_memory(bios_cursor_offset); }
+    std::vector<std::uint8_t>& video_memory() { return vram_; }
+    const std::vector<std::uint8_t>& video_memory() const { return vram_; }
+
+    // --- VGA registers ---
+    void port_out(std::uint16_t port, std::uint8_t value);
+    std::uint8_t port_in(std::uint16_t port);
+    vga_dac& dac() { return dac_; }
+    const vga_dac& dac() const { return dac_; }
+    std::uint16_t crtc_cursor() const {
+        return static_cast<std::uint16_t>(crtc_.regs[0x0E] << 8 | crtc_.regs[0x0F]);
+    }
+    // The input status register 3DAh. Bit 3 is 1 during vertical retrace. A read
+    // that would give the same retrace state as the read before it is the program
+    // polling: the machine then sleeps until that state changes instead of spinning.
+    std::uint8_t read_input_status();
+
+    // --- video BIOS ---
+    void bios_set_mode(std::uint8_t mode);  // INT 10h AH=00h, modes 03h and 13h
+    std::uint16_t video_mode() const { return video_mode_; }
+    void set_video_mode_number(std::uint16_t mode) { video_mode_ = mode; }
+    const std::uint8_t* font_8x8() const;   // INT 10h AX=1130h BH=03h
+    const std::uint8_t* font_8x16() const;  // the text mode's glyphs
+    vbe_bios& vbe() { return *vbe_; }
+    const vbe_bios& vbe() const { return *vbe_; }
+    // Text attribute colour c (0..15) through the attribute controller to its DAC entry.
+    static std::uint8_t text_colour_dac_index(std::uint8_t c);
+    // Pixel geometry of the current mode, for pictures of the screen.
+    struct display_geometry {
+        bool text = true;
+        std::uint16_t width = 80, height = 25;  // cells in text mode, pixels otherwise
+        std::uint8_t bits_per_pixel = 0;
+    };
+    display_geometry geometry() const;
+
+    // --- keyboard BIOS ---
+    void push_key(keystroke k);  // what the keyboard interrupt would store
+    bool key_waiting();          // INT 16h AH=01h
+    keystroke read_key();        // INT 16h AH=00h, waits
+    std::size_t keys_queued() const { return keys_.size(); }
+
+    // --- interrupt flag ---
+    void disable_interrupts() { interrupts_enabled_ = false; }
+    void enable_interrupts() { interrupts_enabled_ = true; }
+    bool interrupts_enabled() const { return interrupts_enabled_; }
+
+    // --- game port ---
+    void plug_game_port(const game_port_input& input) { port_.input = input; }
+    const game_port_input& game_port_plugged() const { return port_.input; }
+    void trigger_game_port();
+    std::uint8_t read_game_port();
+    const game_port_state& game_port() const { return port_; }
+
+    // --- DOS ---
+    dos_state& dos() { return dos_; }
+    [[noreturn]] void terminate(int code);
+
+private:
+    host* host_;
+    machine_config config_;
+    std::vector<std::uint8_t> vram_;
+    std::array<std::uint8_t, text_memory_bytes> text_{};
+    std::vector<std::uint8_t> real_;
+    vga_dac dac_{};
+    vga_crtc crtc_{};
+    std::uint16_t video_mode_ = 0x03;
+    bool interrupts_enabled_ = true;
+    bool last_status_valid_ = false;
+    bool last_status_retrace_ = false;
+    std::deque<keystroke> keys_;
+    game_port_state port_{};
+    std::unique_ptr<vbe_bios> vbe_;
+    dos_state dos_;
+};
+
+// The machine the tester's modules run on. Set by the launcher or a test
+// fixture before any module runs; the modules reach it only through the
+// operations of platform.h.
+machine& current();
+void set_current(machine* m);
+
+}  // namespace platform
