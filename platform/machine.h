@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <memory>
@@ -80,6 +81,8 @@ struct machine_config {
     std::string video = "vbe2";       // the video adapter profile (see vbe.h)
     std::uint64_t heap_bytes = 400'000;  // free memory the DOS heap answers
     std::filesystem::path dos_directory = ".";
+    // Where the program's standard output goes (the run time's error lines).
+    std::FILE* standard_output = stdout;
 };
 
 class machine {
