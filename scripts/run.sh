@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the tester and runs it in a window with the built-in demo stick.
+# Extra arguments go to the launcher (try --help, or --joystick 0 with a real device).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh run
+cmake --preset release >/dev/null
+cmake --build --preset release -j"$(nproc)" --target testmanette
+if [ $# -eq 0 ]; then
+    set -- --demo
+fi
+exec build/release/testmanette "$@"

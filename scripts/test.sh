@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the debug build, then the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run
+# of the picture reader and a short soak run.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+jobs=$(nproc)
+
+echo "== debug build and tests"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j"$jobs"
+ctest --preset dev -j"$jobs"
+
+echo "== sanitizer build and tests"
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j"$jobs"
+
+if [ -x fuzz/run.sh ]; then
+    echo "== short fuzzing run"
+    fuzz/run.sh 60
+fi
+
+if [ -x scripts/soak.sh ]; then
+    echo "== short soak run under the sanitizers"
+    scripts/soak.sh build/asan/testmanette 20000
+fi
