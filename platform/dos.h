@@ -6,22 +6,54 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace platform {
 
+// One entry of the DOS handle table: a host file descriptor behind it.
 struct dos_file {
     bool open = false;
-    std::FILE* stream = nullptr;
-    std::string name;
+    int fd = -1;
+    std::uint8_t access = 0;  // bits 0..2 of the open mode: 0 read, 1 write, 2 read/write
+    std::string name;         // the host path the DOS name resolved to
 };
 
+// Handles 0..4 are the standard devices (CON, AUX, PRN); files get 5..19,
+// the 20 entries of a program's default job file table.
+inline constexpr std::uint16_t dos_first_file_handle = 5;
+inline constexpr std::size_t dos_handle_count = 20;
+
 struct dos_state {
+    dos_state() = default;
+    dos_state(const dos_state&) = delete;
+    dos_state& operator=(const dos_state&) = delete;
+    // The program end leaves files and blocks to DOS, which takes them back.
+    ~dos_state();
+
     std::filesystem::path directory = ".";
-    std::array<dos_file, 20> handles{};  // 0..4 are the standard devices
-    std::uint64_t heap_budget = 0;       // bytes the heap can give at start
+    std::array<dos_file, dos_handle_count> handles{};
+    std::uint64_t heap_budget = 0;  // bytes the heap can give at start
     std::uint64_t heap_used = 0;
-    std::uint8_t open_mode = 2;          // the run time's FileMode: 2 at start
+    // The run time's FileMode: 2 at start; each open records the mode it was
+    // given, as the run time's variable would hold it.
+    std::uint8_t open_mode = 2;
+    // Blocks handed out by AlloueMemoire, with their sizes.
+    std::map<void*, std::pair<std::unique_ptr<std::uint8_t[]>, std::uint32_t>> blocks;
 };
+
+// DOS error code for a host errno from open(): 2 not found, 3 path not found,
+// 4 too many open files, 5 access denied; anything else is a general failure.
+std::uint8_t dos_open_error_from_errno(int e);
+// Run-time error code for a host errno from read/lseek/close: a device error,
+// 150 + the critical-error number (EIO is 12, "general failure": 162).
+std::uint8_t dos_io_error_from_errno(int e);
+
+// The host path a DOS name stands for in `directory`, matched without regard
+// to case component by component; 0 and the path, or the DOS error code
+// (2 file not found, 3 path not found, 15 invalid drive).
+std::uint8_t dos_resolve_name(const std::filesystem::path& directory, const std::string& dos_name,
+                              std::filesystem::path& host_path);
 
 }  // namespace platform
