@@ -188,9 +188,10 @@ void RecolorieRectangle(std::int16_t x, std::int16_t y, std::uint16_t largeur,
         // Each pixel is looked at once, left to right.
         if (p + static_cast<std::uint32_t>(largeur) <= TailleFenetre) {
             std::uint8_t* d = fenetre + p;
+            // Rewriting a pixel with its own colour changes nothing, and lets
+            // the compiler recolour many pixels at once.
             for (std::uint16_t c = 0; c < largeur; ++c)
-                if (d[c] == ancienne)
-                    d[c] = nouvelle;
+                d[c] = d[c] == ancienne ? nouvelle : d[c];
         } else {
             for (std::uint16_t c = 0; c < largeur; ++c) {
                 std::uint8_t& pixel = fenetre[static_cast<std::uint16_t>(p + c)];
