@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <string>
 #include <vector>
 
@@ -250,6 +251,29 @@ TEST(PoliceRom, TakesTheBiosFont) {
     PoliceRom::Police8x8 = nullptr;
     PoliceRom::Initialise();
     EXPECT_EQ(PoliceRom::Police8x8, BiosPoliceRom());
+}
+
+TEST(PoliceRom, BiosFontHasInkWhereLettersAreAndNoneInTheSpace) {
+    testing_support::fresh_machine f;
+    BiosModeVideo(0x13);
+    PoliceRom::Initialise();
+    Dessin::Initialise();
+    auto encre_du_glyphe = [](std::uint8_t code) {
+        int n = 0;
+        for (int r = 0; r < 8; ++r)
+            n += std::popcount(PoliceRom::Police8x8[8 * code + r]);
+        return n;
+    };
+    EXPECT_GT(encre_du_glyphe('A'), 0);
+    EXPECT_GT(encre_du_glyphe(0x82), 0);  // é, in the upper half
+    EXPECT_EQ(encre_du_glyphe(' '), 0);
+    // Drawn through the text operation, 'A' inks exactly its glyph's pixels.
+    Dessin::EcritTexte(0, 0, Chaine("A"), 15);
+    int inked = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            inked += MemoireGraphique()[y * 320 + x] == 15;
+    EXPECT_EQ(inked, encre_du_glyphe('A'));
 }
 
 }  // namespace
