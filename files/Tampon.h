@@ -17,7 +17,21 @@ extern bool FinAtteinte;
 
 void Initialise();  // nothing to do
 void AlloueTampon(std::int32_t limite);
-std::uint8_t LitOctet();
 void LibereTampon();
+
+// The fill rule: the next stretch of the file, up to FinLecture, into the buffer.
+void Remplit();
+
+// The next data byte, 0 once the data has ended. The common path is an
+// indexed fetch and an increment, inline in the decoder's loop; the file is
+// touched only when a fill is used up.
+inline std::uint8_t LitOctet() {
+    if (PosTampon >= LongueurRemplie)
+        return 0;
+    std::uint8_t octet = ZoneTampon[PosTampon++];
+    if (PosTampon == LongueurRemplie)
+        Remplit();
+    return octet;
+}
 
 }  // namespace Tampon
