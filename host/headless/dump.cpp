@@ -1,0 +1,45 @@
+#include "host/headless/dump.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace host {
+
+std::vector<std::uint8_t> machine_dump(const platform::machine& m) {
+    using L = dump_layout;
+    std::vector<std::uint8_t> d(L::total, 0);
+    std::memcpy(&d[L::magic], dump_magic, L::magic_bytes);
+    std::uint16_t mode = m.video_mode();
+    d[L::video_mode] = static_cast<std::uint8_t>(mode & 0xFF);
+    d[L::video_mode + 1] = static_cast<std::uint8_t>(mode >> 8);
+    const std::uint8_t* cursor = m.real_memory(platform::bios_cursor_offset);
+    d[L::cursor] = cursor[0];
+    d[L::cursor + 1] = cursor[1];
+    std::memcpy(&d[L::dac], m.dac().rgb.data(), L::dac_bytes);
+    std::memcpy(&d[L::window], m.graphics_window_read(), L::window_bytes);
+    std::memcpy(&d[L::text], m.text_memory(), L::text_bytes);
+    std::memcpy(&d[L::font], m.font_8x8(), L::font_bytes);
+    return d;
+}
+
+bool write_dump(const std::filesystem::path& path, const platform::machine& m, std::string* error) {
+    std::vector<std::uint8_t> d = machine_dump(m);
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) {
+        if (error != nullptr)
+            *error = path.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(d.data(), 1, d.size(), f) == d.size();
+    int write_errno = errno;
+    if (std::fclose(f) != 0 && ok) {
+        ok = false;
+        write_errno = errno;
+    }
+    if (!ok && error != nullptr)
+        *error = path.string() + ": " + std::strerror(write_errno);
+    return ok;
+}
+
+}  // namespace host

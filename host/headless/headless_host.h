@@ -1,0 +1,79 @@
+// The headless host: no window and no clock. Virtual time moves by one
+// microsecond per game-port read, jumps to the retrace the program waits for,
+// and jumps to the next scripted event while the program waits for a key, so
+// a run takes as long as the emulation needs and gives the same bytes on
+// every machine.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "host/headless/launch.h"
+#include "host/headless/script.h"
+#include "host/sticks/stick_models.h"
+
+namespace host {
+
+class headless_host final : public launch_host {
+  public:
+    // `frame_budget`: the run is cut (exit_cut_short) once virtual time passes
+    // the start of that frame. Messages go to `err`.
+    headless_host(script s, const stick_model& model, std::uint64_t frame_budget,
+                  std::FILE* err = stderr);
+
+    void attach(platform::machine& m) override;
+    int finish(platform::machine& m, int code) override;
+
+    std::uint64_t now_us() override { return now_us_; }
+    void elapse_us(std::uint64_t us) override {
+        now_us_ += us;
+        if (now_us_ >= next_check_us_)
+            time_moved();
+    }
+    void sleep_until_us(std::uint64_t t_us) override;
+    void poll_input() override {
+        if (now_us_ >= next_check_us_)
+            time_moved();
+    }
+    void wait_for_key() override;
+    void present(const platform::machine&) override { ++frames_presented_; }
+
+    // Frames (1/70 s ticks) since the start.
+    std::uint64_t frame() const { return platform::frame_at_us(now_us_); }
+    std::uint64_t frames_presented() const { return frames_presented_; }
+    // What the port shows now, from the stick model and the raw commands.
+    platform::game_port_input port_input() const;
+
+  private:
+    void time_moved();
+    void run_due_events();
+    void apply(const script_event& e);
+    void refresh_port();
+    void update_next_check();
+    [[noreturn]] void cut_short(const std::string& reason);
+    void output_failed(const script_event& e, const std::string& reason);
+
+    script script_;
+    const stick_model* model_;
+    std::FILE* err_;
+    platform::machine* m_ = nullptr;
+
+    std::uint64_t now_us_ = 0;
+    std::uint64_t budget_frames_ = 0;
+    std::uint64_t budget_us_ = 0;
+    std::size_t next_event_ = 0;
+    std::uint64_t next_event_us_ = 0;  // UINT64_MAX when none is left
+    std::uint64_t next_check_us_ = 0;  // the earlier of the next event and the end of the budget
+    std::size_t keys_left_ = 0;
+    std::uint64_t frames_presented_ = 0;
+
+    controller_state controller_{};
+    bool raw_counts_ = false;
+    std::array<std::int32_t, 4> counts_{-1, -1, -1, -1};
+    bool raw_lines_ = false;
+    std::uint8_t lines_ = 0x0F;
+    bool output_error_ = false;
+};
+
+}  // namespace host

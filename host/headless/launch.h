@@ -1,0 +1,56 @@
+// One run of the tester, shared by the headless and the window hosts: build
+// the emulated PC from the options, run the program, show what the text
+// screen held at the end, and turn the outcome into the process exit code.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+
+#include "host/headless/options.h"
+#include "platform/host.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// Exit codes of our own, beside the program's.
+inline constexpr int exit_usage = 64;         // a bad option or script
+inline constexpr int exit_output_error = 74;  // a picture, dump or trace could not be written
+inline constexpr int exit_cut_short = 124;    // the host ended the run (script, frame budget)
+
+// A host that run_program can drive.
+class launch_host : public platform::host {
+  public:
+    // The machine is built and current; the program has not started yet.
+    virtual void attach(platform::machine& m) = 0;
+    // The program has ended with `code` (or the run was cut short with it);
+    // the machine still holds its last state. Returns the exit code to use.
+    virtual int finish(platform::machine& m, int code) {
+        (void)m;
+        return code;
+    }
+};
+
+// Where the bundled picture is looked for when --dir is not given: the
+// launcher's own folder, then <prefix>/share/testmanette beside its bin/,
+// then `source_assets`. The first that holds Manette.pcx (any case of the
+// name, as DOS finds it); `source_assets` when none does.
+std::filesystem::path picture_folder(const std::filesystem::path& launcher_folder,
+                                     const std::filesystem::path& source_assets);
+
+struct run_streams {
+    std::FILE* out = stdout;  // the program's standard output and the final text screen
+    std::FILE* err = stderr;  // our own messages
+};
+
+// The whole run: checks --dir, --video and --trace (exit_usage when one is
+// refused, with a line on err), builds the machine with `h`, installs the
+// trace, runs TestManette::Programme, lets the host finish, prints the text
+// screen when the display is in a text mode (ANSI colours only when `out` is
+// a terminal), and returns the exit code.
+int run_program(const launch_options& options, launch_host& h, run_streams streams = {});
+
+// The headless run: loads the script (exit_usage with "FILE:LINE: reason" on
+// err when it is refused), plays it in virtual time, returns the exit code.
+int run_headless(const launch_options& options, run_streams streams = {});
+
+}  // namespace host

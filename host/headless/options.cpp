@@ -1,0 +1,186 @@
+#include "host/headless/options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "host/sticks/stick_models.h"
+
+namespace host {
+
+namespace {
+
+std::uint64_t parse_count(std::string_view option, std::string_view text, std::uint64_t min,
+                          std::uint64_t max) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec == std::errc::invalid_argument || ptr != end)
+        throw usage_error(std::string(option) + ": '" + std::string(text) +
+                          "' is not a whole number");
+    if (ec == std::errc::result_out_of_range || value < min || value > max)
+        throw usage_error(std::string(option) + ": " + std::string(text) + " is outside " +
+                          std::to_string(min) + ".." + std::to_string(max));
+    return value;
+}
+
+std::filesystem::path parse_path(std::string_view option, std::string_view text) {
+    if (text.empty())
+        throw usage_error(std::string(option) + ": the file name is empty");
+    return std::filesystem::path(std::string(text));
+}
+
+bool all_digits(std::string_view s) {
+    if (s.empty())
+        return false;
+    for (char c : s)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+}  // namespace
+
+launch_options parse_options(int argc, const char* const* argv) {
+    launch_options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        if (arg.size() < 3 || arg.substr(0, 2) != "--")
+            throw usage_error("'" + std::string(arg) +
+                              "': unexpected argument (options start with --; see --help)");
+        std::string_view name = arg;
+        std::optional<std::string_view> inline_value;
+        if (auto eq = arg.find('='); eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            inline_value = arg.substr(eq + 1);
+        }
+        auto flag = [&]() {
+            if (inline_value)
+                throw usage_error(std::string(name) + ": this option takes no value");
+        };
+        auto value = [&]() -> std::string_view {
+            if (inline_value)
+                return *inline_value;
+            if (i + 1 >= argc || argv[i + 1] == nullptr)
+                throw usage_error(std::string(name) + ": a value is missing");
+            return argv[++i];
+        };
+
+        if (name == "--help") {
+            flag();
+            o.help = true;
+        } else if (name == "--headless") {
+            flag();
+            o.headless = true;
+        } else if (name == "--script") {
+            o.script = parse_path(name, value());
+        } else if (name == "--stick") {
+            std::string_view v = value();
+            if (find_stick_model(v) == nullptr) {
+                std::string known;
+                for (const stick_model& m : stick_models())
+                    known += (known.empty() ? "" : ", ") + std::string(m.name);
+                throw usage_error("--stick: unknown model '" + std::string(v) +
+                                  "' (models: " + known + ")");
+            }
+            o.stick = std::string(v);
+        } else if (name == "--dir") {
+            o.dos_directory = parse_path(name, value());
+        } else if (name == "--heap") {
+            o.heap_bytes = parse_count(name, value(), 0, 0xFFFF'FFFF);
+        } else if (name == "--trace") {
+            o.trace = parse_path(name, value());
+        } else if (name == "--frames") {
+            o.frames = parse_count(name, value(), 1, max_frame_number);
+        } else if (name == "--video") {
+            std::string_view v = value();
+            if (v.empty())
+                throw usage_error("--video: the profile name is empty");
+            // The adapter checks the name itself when the machine is built.
+            o.video = std::string(v);
+        } else if (name == "--scale") {
+            o.scale = static_cast<int>(parse_count(name, value(), 1, 16));
+        } else if (name == "--fullscreen") {
+            flag();
+            o.fullscreen = true;
+        } else if (name == "--aspect") {
+            std::string_view v = value();
+            if (v == "on") {
+                o.aspect = true;
+            } else if (v == "off") {
+                o.aspect = false;
+            } else {
+                throw usage_error("--aspect: '" + std::string(v) + "' is neither on nor off");
+            }
+        } else if (name == "--renderer") {
+            std::string_view v = value();
+            if (v.empty())
+                throw usage_error("--renderer: the renderer name is empty");
+            o.renderer = std::string(v);
+        } else if (name == "--joystick") {
+            std::string_view v = value();
+            if (v.empty())
+                throw usage_error("--joystick: the index or name is empty");
+            o.joystick_index.reset();
+            o.joystick_name.clear();
+            if (all_digits(v)) {
+                o.joystick_index = static_cast<int>(parse_count(name, v, 0, 255));
+            } else {
+                o.joystick_name = std::string(v);
+            }
+        } else if (name == "--list-joysticks") {
+            flag();
+            o.list_joysticks = true;
+        } else if (name == "--demo") {
+            flag();
+            o.demo = true;
+        } else if (name == "--record") {
+            o.record = parse_path(name, value());
+        } else if (name == "--virtual-joystick") {
+            o.virtual_joystick = parse_path(name, value());
+        } else {
+            throw usage_error(std::string(name) + ": unknown option (see --help)");
+        }
+    }
+    return o;
+}
+
+std::string usage_text() {
+    std::string models;
+    for (const stick_model& m : stick_models())
+        models += "    " + std::string(m.name) +
+                  std::string(12 - std::min<std::size_t>(m.name.size(), 11), ' ') +
+                  std::string(m.summary) + "\n";
+    return "Usage: testmanette [options]\n"
+           "Tests an analogue joystick on the game port of an emulated PC.\n"
+           "\n"
+           "  --headless            no window: virtual time, input from --script\n"
+           "  --script FILE         scripted input and pictures, one 'FRAME COMMAND ARGS' a line\n"
+           "  --stick MODEL         what is plugged into the game port (default 4a4b):\n" +
+           models +
+           "  --dir DIR             the DOS current directory, where Manette.pcx is read\n"
+           "                        (default: the folder of the bundled picture)\n"
+           "  --heap BYTES          free memory that DOS reports (default 400000)\n"
+           "  --video NAME          video adapter profile (default vbe2; also vbe3, vbe1.2,\n"
+           "                        vbe1.1, vga, no-320x200, no-end-mark, bad-mode-info,\n"
+           "                        no-readable-window, no-writable-window, zero-granularity,\n"
+           "                        window-query-fails, start-mode=HEX)\n"
+           "  --trace FILE          headless: one JSON line per joystick sample\n"
+           "  --frames N            headless: frames of virtual time before the run is cut\n"
+           "                        (default 4200, one minute; exit code 124)\n"
+           "  --scale N             window: pixel scale 1..16\n"
+           "  --fullscreen          window: full screen\n"
+           "  --aspect on|off       window: keep the 4:3 shape (default on)\n"
+           "  --renderer NAME       window: the SDL renderer to ask for\n"
+           "  --joystick INDEX|NAME window: the host joystick to use\n"
+           "  --list-joysticks      window: list the host joysticks and stop\n"
+           "  --demo                window: a moving demonstration stick\n"
+           "  --record FILE         window: write the session as a script\n"
+           "  --virtual-joystick FILE  window, for tests: a virtual joystick driven by a script\n"
+           "  --help                this text\n"
+           "\n"
+           "Exit codes: the program's own (0 after Esc, 1 without a joystick, ...),\n"
+           "64 for a bad option or script, 124 when a headless run is cut short.\n";
+}
+
+}  // namespace host

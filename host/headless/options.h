@@ -1,0 +1,65 @@
+// The launcher's command line, shared by the headless and the window hosts so
+// that there is one parser and one set of rules for every option.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+
+inline constexpr std::uint64_t default_heap_bytes = 400'000;
+// One minute of virtual time at 70 frames a second.
+inline constexpr std::uint64_t default_frame_budget = 4200;
+// Frame numbers (script lines, --frames) stay below this so that their start
+// time in microseconds never overflows.
+inline constexpr std::uint64_t max_frame_number = 1'000'000'000'000;
+
+struct launch_options {
+    bool help = false;
+    bool headless = false;
+
+    // --- the emulated PC ---
+    std::string stick = "4a4b";  // a stick model name (host/sticks)
+    std::string video = "vbe2";  // a video adapter profile (platform/vbe.h)
+    // The DOS current directory; empty: the folder of the bundled picture.
+    std::filesystem::path dos_directory;
+    std::uint64_t heap_bytes = default_heap_bytes;
+
+    // --- headless runs ---
+    std::filesystem::path script;  // empty: no script (no input at all)
+    std::filesystem::path trace;   // empty: no trace
+    std::uint64_t frames = default_frame_budget;
+
+    // --- the window host ---
+    int scale = 0;  // 0: the window host's own choice
+    bool fullscreen = false;
+    bool aspect = true;  // keep the 4:3 shape of the screens of the time
+    std::string renderer;
+    // --joystick: a device index (all digits) or a name; neither when not given.
+    std::optional<int> joystick_index;
+    std::string joystick_name;
+    bool list_joysticks = false;
+    bool demo = false;
+    std::filesystem::path record;
+    std::filesystem::path virtual_joystick;  // test-only: a script drives a virtual joystick
+};
+
+// A refused command line; what() is one line without the program name, such
+// as "--frames: 'ten' is not a whole number".
+class usage_error : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// Reads argv[1..argc-1]. Options take their value as the next argument or
+// after '=' (--frames=70). Throws usage_error for an unknown option, a
+// missing or bad value, or a stray argument.
+launch_options parse_options(int argc, const char* const* argv);
+
+// The --help text.
+std::string usage_text();
+
+}  // namespace host

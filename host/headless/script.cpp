@@ -1,0 +1,339 @@
+#include "host/headless/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "host/headless/options.h"
+#include "platform/chaine.h"
+
+namespace host {
+
+script_error::script_error(std::string file, std::size_t line, std::string reason)
+    : std::runtime_error(file + ":" + std::to_string(line) + ": " + reason),
+      file_(std::move(file)),
+      line_(line),
+      reason_(std::move(reason)) {}
+
+namespace {
+
+// Scan codes of the keyboard BIOS (set 1, the US layout every BIOS starts with).
+struct named_key {
+    std::string_view name;
+    std::uint8_t scan;
+    std::uint8_t character;
+};
+constexpr named_key named_keys[] = {
+    {"esc", 0x01, 0x1B},       {"enter", 0x1C, 0x0D}, {"space", 0x39, 0x20}, {"tab", 0x0F, 0x09},
+    {"backspace", 0x0E, 0x08}, {"up", 0x48, 0x00},    {"down", 0x50, 0x00},  {"left", 0x4B, 0x00},
+    {"right", 0x4D, 0x00},     {"f1", 0x3B, 0x00},    {"f2", 0x3C, 0x00},    {"f3", 0x3D, 0x00},
+    {"f4", 0x3E, 0x00},        {"f5", 0x3F, 0x00},    {"f6", 0x40, 0x00},    {"f7", 0x41, 0x00},
+    {"f8", 0x42, 0x00},        {"f9", 0x43, 0x00},    {"f10", 0x44, 0x00},   {"f11", 0x85, 0x00},
+    {"f12", 0x86, 0x00},
+};
+
+// The key of the US layout that types a printable ASCII character (shifted or not).
+std::uint8_t scan_of_ascii(char c) {
+    static constexpr std::string_view rows[][2] = {
+        // unshifted, shifted, then the scan code of the first key of the row
+        {"1234567890-=", "!@#$%^&*()_+"},
+        {"qwertyuiop[]", "QWERTYUIOP{}"},
+        {"asdfghjkl;'`", "ASDFGHJKL:\"~"},
+        {"\\zxcvbnm,./", "|ZXCVBNM<>?"},
+    };
+    static constexpr std::uint8_t first_scan[] = {0x02, 0x10, 0x1E, 0x2B};
+    if (c == ' ')
+        return 0x39;
+    for (std::size_t r = 0; r < 4; ++r) {
+        for (const std::string_view& keys : rows[r]) {
+            if (auto pos = keys.find(c); pos != std::string_view::npos) {
+                // The back quote sits left of 1 on the keyboard but after ' in the codes.
+                if (r == 2 && pos == 11)
+                    return 0x29;
+                return static_cast<std::uint8_t>(first_scan[r] + pos);
+            }
+        }
+    }
+    return 0;
+}
+
+// Exactly one UTF-8 encoded code point filling `s`; nullopt for anything else.
+std::optional<char32_t> single_code_point(std::string_view s) {
+    if (s.empty())
+        return std::nullopt;
+    auto b = static_cast<unsigned char>(s[0]);
+    std::size_t n = b < 0x80             ? 1
+                    : (b & 0xE0) == 0xC0 ? 2
+                    : (b & 0xF0) == 0xE0 ? 3
+                    : (b & 0xF8) == 0xF0 ? 4
+                                         : 0;
+    if (n == 0 || s.size() != n)
+        return std::nullopt;
+    char32_t u = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t i = 1; i < n; ++i) {
+        auto c = static_cast<unsigned char>(s[i]);
+        if ((c & 0xC0) != 0x80)
+            return std::nullopt;
+        u = (u << 6) | (c & 0x3F);
+    }
+    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (u < smallest[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+        return std::nullopt;
+    return u;
+}
+
+std::optional<std::uint8_t> parse_hex_byte(std::string_view s) {
+    std::uint32_t v = 0;
+    if (s.empty() || s.size() > 2)
+        return std::nullopt;
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v, 16);
+    if (ec != std::errc{} || ptr != s.data() + s.size())
+        return std::nullopt;
+    return static_cast<std::uint8_t>(v);
+}
+
+std::vector<std::string_view> split_words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+            ++i;
+        std::size_t start = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+class line_parser {
+  public:
+    line_parser(const std::string& file, std::size_t line) : file_(file), line_(line) {}
+
+    [[noreturn]] void fail(const std::string& reason) const {
+        throw script_error(file_, line_, reason);
+    }
+
+    void expect_args(std::string_view cmd, const std::vector<std::string_view>& args,
+                     std::size_t n) const {
+        if (args.size() != n)
+            fail(std::string(cmd) + " takes " + std::to_string(n) + " argument" +
+                 (n == 1 ? "" : "s") + ", not " + std::to_string(args.size()));
+    }
+
+    std::uint64_t frame(std::string_view w) const {
+        std::uint64_t v = 0;
+        auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec == std::errc::invalid_argument || ptr != w.data() + w.size())
+            fail("'" + std::string(w) + "' is neither a frame number nor 'end'");
+        if (ec == std::errc::result_out_of_range || v > max_frame_number)
+            fail("frame " + std::string(w) + " is too large (at most " +
+                 std::to_string(max_frame_number) + ")");
+        return v;
+    }
+
+    std::int32_t count(std::string_view w) const {
+        if (w == "-")
+            return -1;
+        std::int32_t v = 0;
+        auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec == std::errc::result_out_of_range && !w.empty() && w[0] != '-')
+            fail("count " + std::string(w) + " is too large");
+        if (ec != std::errc{} || ptr != w.data() + w.size() || v < 0)
+            fail("'" + std::string(w) + "' is neither a count (0 or more) nor '-'");
+        return v;
+    }
+
+    std::optional<double> position(std::string_view w) const {
+        if (w == "-")
+            return std::nullopt;
+        double v = 0;
+        auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec != std::errc{} || ptr != w.data() + w.size() || !std::isfinite(v))
+            fail("'" + std::string(w) + "' is neither a position nor '-'");
+        if (v < -1.0 || v > 1.0)
+            fail("position " + std::string(w) + " is outside -1..1");
+        return v;
+    }
+
+    std::size_t index(std::string_view w, std::size_t max, std::string_view what) const {
+        std::size_t v = 0;
+        auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+        if (ec != std::errc{} || ptr != w.data() + w.size() || v < 1 || v > max)
+            fail("'" + std::string(w) + "' is not a " + std::string(what) + " number (1.." +
+                 std::to_string(max) + ")");
+        return v;
+    }
+
+    std::filesystem::path output(std::string_view w, const std::filesystem::path& folder) const {
+        std::filesystem::path p{std::string(w)};
+        if (p.filename().empty())
+            fail("'" + std::string(w) + "' names a folder, not a file");
+        return p.is_absolute() ? p : folder / p;
+    }
+
+  private:
+    const std::string& file_;
+    std::size_t line_;
+};
+
+}  // namespace
+
+std::optional<platform::keystroke> key_from_name(std::string_view name, std::string* error) {
+    auto refuse = [&](std::string reason) -> std::optional<platform::keystroke> {
+        if (error != nullptr)
+            *error = std::move(reason);
+        return std::nullopt;
+    };
+    for (const named_key& k : named_keys)
+        if (k.name == name)
+            return platform::keystroke{k.scan, k.character};
+    std::optional<char32_t> u = single_code_point(name);
+    if (!u)
+        return refuse("unknown key '" + std::string(name) + "'");
+    if (*u < 0x20 || *u == 0x7F)
+        return refuse("a control character is typed as 'scan:HH char:HH'");
+    std::uint8_t c = platform::cp437_from_unicode(*u);
+    if (c == 0)
+        return refuse("'" + std::string(name) + "' has no code page 437 character");
+    // Characters beyond ASCII are typed with Alt and the keypad, which gives scan code 0.
+    std::uint8_t scan = c < 0x80 ? scan_of_ascii(static_cast<char>(c)) : 0;
+    return platform::keystroke{scan, c};
+}
+
+script parse_script(std::string_view text, const std::string& file_name,
+                    const std::filesystem::path& output_folder) {
+    script s;
+    s.source = file_name;
+    std::uint64_t last_frame = 0;
+    std::size_t line_number = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t eol = text.find('\n', pos);
+        std::string_view line =
+            text.substr(pos, eol == std::string_view::npos ? std::string_view::npos : eol - pos);
+        pos = eol == std::string_view::npos ? text.size() : eol + 1;
+        ++line_number;
+        line_parser p(file_name, line_number);
+
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line.find('\0') != std::string_view::npos)
+            p.fail("the line holds a NUL byte");
+        if (auto hash = line.find('#'); hash != std::string_view::npos)
+            line = line.substr(0, hash);
+        std::vector<std::string_view> words = split_words(line);
+        if (words.empty())
+            continue;
+        if (words.size() < 2)
+            p.fail("a command is missing after the frame");
+
+        script_event e;
+        e.line = line_number;
+        if (words[0] == "end") {
+            e.at_end = true;
+        } else {
+            e.frame = p.frame(words[0]);
+            if (e.frame < last_frame)
+                p.fail("frame " + std::to_string(e.frame) + " comes before frame " +
+                       std::to_string(last_frame) + " of an earlier line");
+            last_frame = e.frame;
+        }
+        std::string_view cmd = words[1];
+        std::vector<std::string_view> args(words.begin() + 2, words.end());
+
+        if (cmd == "counts") {
+            e.command = script_command::counts;
+            p.expect_args(cmd, args, 4);
+            for (std::size_t k = 0; k < 4; ++k)
+                e.counts[k] = p.count(args[k]);
+        } else if (cmd == "stick") {
+            e.command = script_command::stick;
+            p.expect_args(cmd, args, 4);
+            for (std::size_t k = 0; k < 4; ++k)
+                e.axes[k] = p.position(args[k]);
+        } else if (cmd == "lines") {
+            e.command = script_command::lines;
+            p.expect_args(cmd, args, 1);
+            std::optional<std::uint8_t> v = parse_hex_byte(args[0]);
+            if (args[0].size() != 1 || !v)
+                p.fail("'" + std::string(args[0]) + "' is not one hex digit (F: nothing pressed)");
+            e.lines = *v;
+        } else if (cmd == "press" || cmd == "release") {
+            e.command = cmd == "press" ? script_command::press : script_command::release;
+            if (args.empty())
+                p.fail(std::string(cmd) + " needs at least one button number");
+            for (std::string_view a : args)
+                e.buttons[p.index(a, 6, "button") - 1] = true;
+        } else if (cmd == "hat") {
+            e.command = script_command::hat;
+            p.expect_args(cmd, args, 2);
+            e.hat_index = static_cast<std::uint8_t>(p.index(args[0], 2, "hat") - 1);
+            std::optional<hat_position> h = hat_from_name(args[1]);
+            if (!h)
+                p.fail("'" + std::string(args[1]) +
+                       "' is not a hat position (centre, up, down, left, right)");
+            e.hat = *h;
+        } else if (cmd == "key") {
+            e.command = script_command::key;
+            if (args.size() == 2 && args[0].starts_with("scan:") && args[1].starts_with("char:")) {
+                std::optional<std::uint8_t> scan = parse_hex_byte(args[0].substr(5));
+                std::optional<std::uint8_t> ch = parse_hex_byte(args[1].substr(5));
+                if (!scan || !ch)
+                    p.fail("scan: and char: take one or two hex digits each");
+                e.key = {*scan, *ch};
+            } else {
+                p.expect_args(cmd, args, 1);
+                std::string reason;
+                std::optional<platform::keystroke> k = key_from_name(args[0], &reason);
+                if (!k)
+                    p.fail(reason);
+                e.key = *k;
+            }
+        } else if (cmd == "unplug" || cmd == "plug") {
+            e.command = cmd == "plug" ? script_command::plug : script_command::unplug;
+            p.expect_args(cmd, args, 0);
+        } else if (cmd == "shot" || cmd == "dump") {
+            e.command = cmd == "shot" ? script_command::shot : script_command::dump;
+            p.expect_args(cmd, args, 1);
+            if (e.command == script_command::shot) {
+                std::string ext = std::filesystem::path(std::string(args[0])).extension().string();
+                for (char& c : ext)
+                    if (c >= 'A' && c <= 'Z')
+                        c = static_cast<char>(c - 'A' + 'a');
+                if (ext != ".png")
+                    p.fail("a shot is a PNG picture: its name ends in .png");
+            }
+            e.file = p.output(args[0], output_folder);
+        } else {
+            p.fail("unknown command '" + std::string(cmd) + "'");
+        }
+
+        if (e.at_end && e.command != script_command::shot && e.command != script_command::dump)
+            p.fail("only shot and dump can run at the end");
+        (e.at_end ? s.at_end : s.timed).push_back(std::move(e));
+    }
+    return s;
+}
+
+script load_script(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec))
+        throw script_error(file.string(), 0, "is not a readable file");
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw script_error(file.string(), 0, "cannot be read");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw script_error(file.string(), 0, "cannot be read");
+    std::filesystem::path folder = file.parent_path();
+    if (folder.empty())
+        folder = ".";
+    return parse_script(text.str(), file.string(), folder);
+}
+
+}  // namespace host

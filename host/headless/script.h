@@ -1,0 +1,102 @@
+// Input scripts: what happens to the emulated PC at which frame. The headless
+// host plays them; the window host's virtual joystick reads the same format.
+//
+// One command a line, "FRAME COMMAND ARGS"; '#' starts a comment, blank lines
+// are skipped. FRAME is a whole number of 1/70 s frames since the start,
+// never smaller than on the line before, or the word "end": the line then
+// runs once the program has ended, after its last action. Commands:
+//   counts A1 A2 A3 A4   raw count of each axis (reads during which its bit is
+//                        1 after a trigger); '-' for an axis that is not there
+//   stick X Y R A        positions -1..1 ('-' absent) through the stick model
+//   lines H              the button lines, port bits 7..4 as one hex digit
+//                        (F: nothing pressed)
+//   press N...           buttons 1..6 down, through the stick model
+//   release N...         buttons 1..6 up
+//   hat N DIR            hat 1 or 2: centre, up, down, left or right
+//   key NAME             esc enter space tab backspace up down left right
+//                        f1..f12, one printable character (UTF-8), or
+//                        scan:HH char:HH
+//   unplug / plug        nothing on the port / the stick back as it was
+//   shot FILE.png        a picture of the screen
+//   dump FILE            the machine state (see dump.h)
+// counts and lines set the port directly; the next stick, press, release or
+// hat puts the whole port back under the stick model.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sticks/stick_models.h"
+#include "platform/machine.h"
+
+namespace host {
+
+enum class script_command : std::uint8_t {
+    counts,
+    stick,
+    lines,
+    press,
+    release,
+    hat,
+    key,
+    unplug,
+    plug,
+    shot,
+    dump,
+};
+
+struct script_event {
+    std::size_t line = 0;  // 1-based line of the script
+    bool at_end = false;   // "end" instead of a frame
+    std::uint64_t frame = 0;
+    script_command command = script_command::plug;
+
+    std::array<std::int32_t, 4> counts{-1, -1, -1, -1};  // counts; -1 absent
+    std::array<std::optional<double>, 4> axes{};         // stick; nullopt absent
+    std::uint8_t lines = 0x0F;                           // lines; bit 0 = port bit 4
+    std::array<bool, 6> buttons{};                       // press, release: the buttons named
+    std::uint8_t hat_index = 0;                          // hat: 0 for hat 1
+    hat_position hat = hat_position::centre;
+    platform::keystroke key{};
+    std::filesystem::path file;  // shot, dump: already placed in the script's folder
+};
+
+struct script {
+    std::string source;                // the file name, for messages
+    std::vector<script_event> timed;   // in the order of the file, frames non-decreasing
+    std::vector<script_event> at_end;  // "end" lines, in the order of the file
+};
+
+// A refused script: what() reads "FILE:LINE: reason" (LINE 0 when the file
+// itself cannot be read).
+class script_error : public std::runtime_error {
+  public:
+    script_error(std::string file, std::size_t line, std::string reason);
+    const std::string& file() const { return file_; }
+    std::size_t line() const { return line_; }
+    const std::string& reason() const { return reason_; }
+
+  private:
+    std::string file_;
+    std::size_t line_ = 0;
+    std::string reason_;
+};
+
+// Parses a whole script. `file_name` names it in errors; relative output
+// paths of shot and dump are placed in `output_folder` (absolute ones stay).
+script parse_script(std::string_view text, const std::string& file_name,
+                    const std::filesystem::path& output_folder);
+
+// Reads and parses the file; outputs go next to it.
+script load_script(const std::filesystem::path& file);
+
+// The keystroke a key name of the script stands for, or a reason in *error.
+std::optional<platform::keystroke> key_from_name(std::string_view name, std::string* error);
+
+}  // namespace host

@@ -1,0 +1,120 @@
+#include "host/headless/options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+host::launch_options parse(std::vector<const char*> args) {
+    args.insert(args.begin(), "testmanette");
+    return host::parse_options(static_cast<int>(args.size()), args.data());
+}
+
+TEST(Options, Defaults) {
+    host::launch_options o = parse({});
+    EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.help);
+    EXPECT_EQ(o.stick, "4a4b");
+    EXPECT_EQ(o.video, "vbe2");
+    EXPECT_EQ(o.heap_bytes, 400000u);
+    EXPECT_EQ(o.frames, 4200u);
+    EXPECT_TRUE(o.dos_directory.empty());
+    EXPECT_TRUE(o.script.empty());
+    EXPECT_TRUE(o.trace.empty());
+    EXPECT_EQ(o.scale, 0);
+    EXPECT_TRUE(o.aspect);
+    EXPECT_FALSE(o.joystick_index.has_value());
+}
+
+TEST(Options, EachOptionSetsItsField) {
+    struct row {
+        std::vector<const char*> args;
+        std::function<bool(const host::launch_options&)> holds;
+    };
+    const std::vector<row> rows = {
+        {{"--headless"}, [](auto& o) { return o.headless; }},
+        {{"--help"}, [](auto& o) { return o.help; }},
+        {{"--script", "s.txt"}, [](auto& o) { return o.script == "s.txt"; }},
+        {{"--script=dir/s t.txt"}, [](auto& o) { return o.script == "dir/s t.txt"; }},
+        {{"--stick", "none"}, [](auto& o) { return o.stick == "none"; }},
+        {{"--stick", "hat-axis4"}, [](auto& o) { return o.stick == "hat-axis4"; }},
+        {{"--dir", "/tmp"}, [](auto& o) { return o.dos_directory == "/tmp"; }},
+        {{"--heap", "0"}, [](auto& o) { return o.heap_bytes == 0; }},
+        {{"--heap=4294967295"}, [](auto& o) { return o.heap_bytes == 4294967295u; }},
+        {{"--trace", "t.jsonl"}, [](auto& o) { return o.trace == "t.jsonl"; }},
+        {{"--frames", "10000"}, [](auto& o) { return o.frames == 10000; }},
+        {{"--video", "vbe1.2"}, [](auto& o) { return o.video == "vbe1.2"; }},
+        {{"--video=start-mode=101"}, [](auto& o) { return o.video == "start-mode=101"; }},
+        {{"--scale", "3"}, [](auto& o) { return o.scale == 3; }},
+        {{"--fullscreen"}, [](auto& o) { return o.fullscreen; }},
+        {{"--aspect", "off"}, [](auto& o) { return !o.aspect; }},
+        {{"--aspect", "off", "--aspect", "on"}, [](auto& o) { return o.aspect; }},
+        {{"--renderer", "software"}, [](auto& o) { return o.renderer == "software"; }},
+        {{"--joystick", "2"},
+         [](auto& o) { return o.joystick_index == 2 && o.joystick_name.empty(); }},
+        {{"--joystick", "Pad 2"},
+         [](auto& o) { return !o.joystick_index && o.joystick_name == "Pad 2"; }},
+        {{"--joystick", "1", "--joystick", "X"},
+         [](auto& o) { return !o.joystick_index && o.joystick_name == "X"; }},
+        {{"--list-joysticks"}, [](auto& o) { return o.list_joysticks; }},
+        {{"--demo"}, [](auto& o) { return o.demo; }},
+        {{"--record", "r.txt"}, [](auto& o) { return o.record == "r.txt"; }},
+        {{"--virtual-joystick", "v.txt"}, [](auto& o) { return o.virtual_joystick == "v.txt"; }},
+    };
+    for (const row& r : rows) {
+        std::string shown;
+        for (const char* a : r.args)
+            shown += std::string(a) + " ";
+        EXPECT_TRUE(r.holds(parse(r.args))) << shown;
+    }
+}
+
+TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
+    struct row {
+        std::vector<const char*> args;
+        const char* reason_part;
+    };
+    const std::vector<row> rows = {
+        {{"--nope"}, "--nope: unknown option"},
+        {{"-h"}, "unexpected argument"},
+        {{"file.txt"}, "unexpected argument"},
+        {{"--script"}, "--script: a value is missing"},
+        {{"--script="}, "--script: the file name is empty"},
+        {{"--stick", "3a"}, "--stick: unknown model '3a'"},
+        {{"--heap", "-1"}, "--heap: '-1' is not a whole number"},
+        {{"--heap", "4294967296"}, "outside 0..4294967295"},
+        {{"--heap", "12k"}, "not a whole number"},
+        {{"--frames", "0"}, "--frames: 0 is outside"},
+        {{"--frames", "99999999999999999999"}, "outside"},
+        {{"--frames", ""}, "not a whole number"},
+        {{"--scale", "0"}, "--scale: 0 is outside 1..16"},
+        {{"--scale", "17"}, "outside 1..16"},
+        {{"--aspect", "yes"}, "neither on nor off"},
+        {{"--headless=1"}, "--headless: this option takes no value"},
+        {{"--video", ""}, "--video: the profile name is empty"},
+        {{"--joystick", "300"}, "--joystick: 300 is outside 0..255"},
+    };
+    for (const row& r : rows) {
+        std::string shown;
+        for (const char* a : r.args)
+            shown += std::string(a) + " ";
+        try {
+            parse(r.args);
+            ADD_FAILURE() << "accepted: " << shown;
+        } catch (const host::usage_error& e) {
+            EXPECT_NE(std::string(e.what()).find(r.reason_part), std::string::npos)
+                << shown << "-> " << e.what();
+        }
+    }
+}
+
+TEST(Options, HelpListsTheStickModels) {
+    std::string help = host::usage_text();
+    for (const char* model : {"none", "2a2b", "2a4b", "4a4b", "hat-buttons", "hat-axis4"})
+        EXPECT_NE(help.find(std::string("    ") + model + " "), std::string::npos) << model;
+    EXPECT_NE(help.find("--heap BYTES"), std::string::npos);
+}
+
+}  // namespace
