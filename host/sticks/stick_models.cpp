@@ -1,5 +1,7 @@
 #include "host/sticks/stick_models.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace host {
@@ -191,7 +193,7 @@ void potentiometer_jitter::apply(platform::game_port_input& input) {
             continue;  // an absent axis stays absent
         const auto offset = static_cast<std::int64_t>(next() % choices) - amplitude_;
         const std::int64_t moved = c + offset;
-        c = moved < 0 ? 0 : static_cast<std::int32_t>(moved);
+        c = static_cast<std::int32_t>(std::clamp<std::int64_t>(moved, 0, INT32_MAX));
     }
 }
 

@@ -38,7 +38,8 @@
 //                Until then the bands are wrong (the driver's own calibration).
 //                The margins hold for a jitter up to 50 counts.
 // A model ignores the controller's parts it has no line for (buttons 5-6 and
-// hats outside hat-buttons, hat 2 on hat-axis4, axis 4 on hat-axis4).
+// hats outside hat-buttons, hat 2 on hat-axis4, axis 4 on hat-axis4). An axis
+// the model wires but the controller lacks is absent on the port.
 #pragma once
 
 #include <array>
@@ -76,8 +77,8 @@ std::int32_t count_from_position(double p);
 struct stick_model {
     std::string_view name;     // as given to --stick
     std::string_view summary;  // one line for --help
-    int driver_type;           // the TypeManette that decodes it; -1 for none
-    platform::game_port_input (*map)(const controller_state& state);
+    int driver_type = -1;      // the TypeManette that decodes it; -1 for none
+    platform::game_port_input (*map)(const controller_state& state) = nullptr;
 };
 
 // Every model, in the order listed above (for --help).
