@@ -26,6 +26,10 @@ void VbeFenetreFixe(std::uint32_t win_func_ptr, std::uint8_t fenetre, std::uint1
     current().vbe().window_function(fenetre, position);
 }
 
+std::uint16_t VbeFenetreFixeBios(std::uint8_t fenetre, std::uint16_t position) {
+    return current().vbe().set_window(fenetre, position);
+}
+
 void EcritPort(std::uint16_t port, std::uint8_t valeur) { current().port_out(port, valeur); }
 std::uint8_t LitPort(std::uint16_t port) { return current().port_in(port); }
 

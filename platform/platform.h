@@ -25,6 +25,9 @@ std::uint16_t VbeFenetreLit(std::uint8_t fenetre, std::uint16_t& position);    /
 // Far call to WinFuncPtr with BH=00h: the window shows that position. The
 // pointer is the ModeInfoBlock's; a null pointer moves nothing.
 void VbeFenetreFixe(std::uint32_t win_func_ptr, std::uint8_t fenetre, std::uint16_t position);
+// INT 10h AX=4F05h BH=00h: the same move through the BIOS interrupt, for a
+// mode whose information gives no direct window function.
+std::uint16_t VbeFenetreFixeBios(std::uint8_t fenetre, std::uint16_t position);
 
 // Port I/O to the VGA registers (3C6h..3C9h DAC, 3D4h/3D5h CRTC, 3DAh status).
 void EcritPort(std::uint16_t port, std::uint8_t valeur);
