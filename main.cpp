@@ -1,2 +1,64 @@
-// Launcher placeholder until the hosts land.
-int main() { return 0; }
+// The launcher: reads the command line, picks a host and runs the tester.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "host/headless/launch.h"
+#include "host/headless/options.h"
+
+#if defined(TM_HAVE_SDL) && __has_include("host/sdl/window.h")
+#include "host/sdl/window.h"
+#define TM_WINDOW_HOST 1
+#endif
+
+// The source tree's assets/, the last place the bundled picture is looked for
+// (a build run from its own tree). This file sits at the root of the tree.
+#ifndef TM_SOURCE_ASSETS
+#define TM_SOURCE_ASSETS (std::filesystem::path(__FILE__).parent_path() / "assets")
+#endif
+
+namespace {
+
+constexpr int exit_internal_error = 70;
+
+std::filesystem::path launcher_folder(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0 != nullptr)
+        self = std::filesystem::absolute(argv0, ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    host::launch_options options;
+    try {
+        options = host::parse_options(argc, argv);
+    } catch (const host::usage_error& e) {
+        std::fprintf(stderr, "testmanette: %s\n", e.what());
+        return host::exit_usage;
+    }
+    if (options.help) {
+        std::fputs(host::usage_text().c_str(), stdout);
+        return 0;
+    }
+    if (options.dos_directory.empty())
+        options.dos_directory =
+            host::picture_folder(launcher_folder(argc > 0 ? argv[0] : nullptr), TM_SOURCE_ASSETS);
+
+    try {
+        if (options.headless)
+            return host::run_headless(options);
+#ifdef TM_WINDOW_HOST
+        return host::run_window(options);
+#else
+        std::fputs("testmanette: built without a window host; running headless\n", stderr);
+        return host::run_headless(options);
+#endif
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "testmanette: internal error: %s\n", e.what());
+        return exit_internal_error;
+    }
+}

@@ -1,0 +1,352 @@
+// The real launcher, run headless with scripts: exit codes, what it prints,
+// dumps, pictures and traces.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+void write_file(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+// A 320x200 picture of 8 bits per pixel, run-length encoded, in colour 2 with
+// a grey ramp for a palette: enough for the program to start.
+std::string tiny_pcx() {
+    std::string h(128, '\0');
+    h[0] = 0x0A;  // Manufacturer
+    h[1] = 5;     // Version
+    h[2] = 1;     // Encoding
+    h[3] = 8;     // BitsPerPixel
+    h[8] = static_cast<char>(319 & 0xFF);
+    h[9] = static_cast<char>(319 >> 8);  // Xmax
+    h[10] = static_cast<char>(199);      // Ymax
+    h[65] = 1;                           // NPlanes
+    h[66] = static_cast<char>(320 & 0xFF);
+    h[67] = static_cast<char>(320 >> 8);  // BytesPerLine
+    h[68] = 1;
+    std::string data;
+    for (int y = 0; y < 200; ++y) {
+        for (int left = 320; left > 0; left -= 63) {
+            int run = left < 63 ? left : 63;
+            data += static_cast<char>(0xC0 | run);
+            data += static_cast<char>(2);
+        }
+    }
+    std::string palette(1, '\x0C');
+    for (int i = 0; i < 256; ++i)
+        palette += std::string(3, static_cast<char>(i));
+    return h + data + palette;
+}
+
+struct launched {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+class Launcher : public testing::Test {
+  protected:
+    void SetUp() override {
+        const char* l = std::getenv("TM_LAUNCHER");
+        ASSERT_NE(l, nullptr) << "TM_LAUNCHER is not set";
+        launcher_ = l;
+        const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::path(testing::TempDir()) / (std::string("e2e_") + info->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "dos");
+        write_file(dir_ / "dos" / "Manette.pcx", tiny_pcx());
+    }
+    void TearDown() override {
+        if (!HasFailure())
+            fs::remove_all(dir_);
+    }
+
+    // Runs the launcher without a shell; standard output and error go to files.
+    launched run(const std::vector<std::string>& args, const std::string& tag = "run") {
+        fs::path out = dir_ / (tag + ".out"), err = dir_ / (tag + ".err");
+        std::vector<std::string> all = {launcher_};
+        all.insert(all.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : all)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, launcher_.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        launched r;
+        if (rc != 0) {
+            ADD_FAILURE() << "cannot start " << launcher_;
+            return r;
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        r.out = read_file(out);
+        r.err = read_file(err);
+        return r;
+    }
+
+    // A headless run of `script_text` with the fixture's picture folder.
+    launched headless(const std::string& script_text, std::vector<std::string> extra = {},
+                      const std::string& tag = "run") {
+        fs::path script = dir_ / (tag + ".script");
+        write_file(script, script_text);
+        std::vector<std::string> args = {"--headless", "--dir", (dir_ / "dos").string(), "--script",
+                                         script.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args, tag);
+    }
+
+    std::string launcher_;
+    fs::path dir_;
+};
+
+// The sample lines of a trace, each field as text (arrays keep their brackets).
+std::vector<std::map<std::string, std::string>> samples_of(const std::string& trace) {
+    std::vector<std::map<std::string, std::string>> lines;
+    static const std::regex field("\"([A-Za-z]+)\":(\\[[^\\]]*(\\][^,\\]]*)*\\]|-?[0-9]+)");
+    std::size_t pos = 0;
+    while (pos < trace.size()) {
+        std::size_t eol = trace.find('\n', pos);
+        std::string line = trace.substr(pos, eol - pos);
+        pos = eol == std::string::npos ? trace.size() : eol + 1;
+        std::map<std::string, std::string> m;
+        for (std::sregex_iterator it(line.begin(), line.end(), field), end; it != end; ++it)
+            m[(*it)[1]] = (*it)[2];
+        lines.push_back(m);
+    }
+    return lines;
+}
+
+const char no_stick_message[] = "Aucune manette de jeu n'est connectée à l'ordinateur ...";
+
+TEST_F(Launcher, WithoutAStickTheMessageIsAllThatShows) {
+    launched r = headless("end dump end.bin\n", {"--stick", "none"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, std::string(no_stick_message) + "\n");
+    EXPECT_EQ(r.err, "");
+
+    std::string d = read_file(dir_ / "end.bin");
+    ASSERT_EQ(d.size(), 72364u);
+    EXPECT_EQ(d.substr(0, 8), std::string("TMDUMP\0\x01", 8));
+    EXPECT_EQ(d.substr(8, 2), std::string("\x03\x00", 2));  // never left text mode
+    EXPECT_EQ(d[10], 0) << "cursor column";
+    EXPECT_EQ(d[11], 2) << "cursor row";
+    // The message in code page 437 (82h for é, 85h for à), light red, from row 0
+    // column 0; every other cell a blank on grey.
+    std::string message =
+        "Aucune manette de jeu n'est connect\x82"
+        "e \x85 l'ordinateur ...";
+    const std::size_t text = 66316;
+    for (std::size_t cell = 0; cell < 2000; ++cell) {
+        char ch = d[text + 2 * cell];
+        char attr = d[text + 2 * cell + 1];
+        if (cell < message.size()) {
+            EXPECT_EQ(ch, message[cell]) << "cell " << cell;
+            EXPECT_EQ(attr, 0x0C) << "cell " << cell;
+        } else if (ch != 0x20 || attr != 0x07) {
+            ADD_FAILURE() << "cell " << cell << " holds " << int(ch) << "/" << int(attr);
+            break;
+        }
+    }
+}
+
+TEST_F(Launcher, EscInTheMainLoopEndsWithZero) {
+    launched r = headless("10 key enter\n20 key esc\n");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");  // back in a cleared text mode: nothing to show
+}
+
+TEST_F(Launcher, RRestartsTheCalibration) {
+    launched r = headless("10 key enter\n20 stick 0.5 -0.5 0.2 1\n30 key r\n50 key esc\n",
+                          {"--trace", (dir_ / "t.jsonl").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string trace = read_file(dir_ / "t.jsonl");
+    auto lines = samples_of(trace);
+    // The configuration made by R, then every processed axis at -32 while the stick rests.
+    std::size_t r_line = lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].count("ConfigureManette") && lines[i].at("frame") == "30")
+            r_line = i;
+    ASSERT_LT(r_line + 2, lines.size()) << trace;
+    EXPECT_EQ(lines[r_line].at("ConfigureManette"), "[2,32,5]");
+    for (std::size_t i = r_line + 1; i < r_line + 3; ++i) {
+        EXPECT_EQ(lines[i].at("Valeur"), "[-32,-32,-32,-32]") << "line " << i + 1;
+        EXPECT_EQ(lines[i].at("Etendue"), "[1,1,1,1]") << "line " << i + 1;
+    }
+}
+
+TEST_F(Launcher, TheTraceShowsWhatTheDriverSees) {
+    launched r = headless("10 key enter\n20 stick 1 -1 - 0\n25 press 1 3\n40 key esc\n",
+                          {"--trace", (dir_ / "t.jsonl").string(), "--stick", "4a4b"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    auto lines = samples_of(read_file(dir_ / "t.jsonl"));
+    ASSERT_GT(lines.size(), 10u);
+    // The driver's own start-up configuration comes first, at frame 0.
+    EXPECT_EQ(lines[0].at("ConfigureManette"), "[2,100,20]");
+    EXPECT_EQ(lines[0].at("frame"), "0");
+    const auto* last = &lines.back();
+    ASSERT_TRUE(last->count("Brut"));
+    EXPECT_EQ(last->at("TypeManette"), "2");
+    EXPECT_EQ(last->at("MasqueAxes"), "15");
+    // Axis 3 is missing, so the loop times out and clears axes 2 to 4.
+    EXPECT_EQ(last->at("Brut"), "[1124,0,0,0]");
+    EXPECT_EQ(last->at("Boutons"), "[1,0,1,0,0,0,0,0]");
+    EXPECT_EQ(last->at("OctetPort"), std::to_string(0xA0 | 0x04));
+    // Virtual time and frames agree, and only grow.
+    long long previous_us = -1;
+    for (const auto& l : lines) {
+        if (!l.count("us"))
+            continue;
+        long long us = std::stoll(l.at("us"));
+        long long frame = std::stoll(l.at("frame"));
+        EXPECT_GE(us, previous_us);
+        // Frame n starts at n x 1000000 / 70 us, rounded down.
+        EXPECT_LE(frame * 1000000 / 70, us);
+        EXPECT_GT((frame + 1) * 1000000 / 70, us);
+        previous_us = us;
+    }
+    EXPECT_EQ(std::stoll(last->at("frame")), 40);
+}
+
+TEST_F(Launcher, ABadScriptIsRefusedBeforeTheProgramStarts) {
+    launched r = headless("10 key enter\n20 key nope\n", {"--trace", (dir_ / "t.jsonl").string()});
+    EXPECT_EQ(r.code, 64);
+    EXPECT_EQ(r.err, (dir_ / "run.script").string() + ":2: unknown key 'nope'\n");
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(fs::exists(dir_ / "t.jsonl"));
+}
+
+TEST_F(Launcher, BadOptionsAreRefused) {
+    struct row {
+        std::vector<std::string> args;
+        const char* message_part;
+    };
+    const std::vector<row> rows = {
+        {{"--headless", "--stick", "6a"}, "--stick: unknown model '6a'"},
+        {{"--headless", "--frames", "ten"}, "--frames: 'ten' is not a whole number"},
+        {{"--headless", "--bogus"}, "--bogus: unknown option"},
+        {{"--headless", "--dir", "/no/such/folder"}, "--dir: '/no/such/folder' is not a folder"},
+        {{"--headless", "--script", "/no/such/script"}, "/no/such/script:0: "},
+        {{"--headless", "--trace", "/no/such/folder/t.jsonl"}, "--trace: "},
+        {{"--headless", "--video", "no-such-adapter"}, "--video: "},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        launched l = run(r.args, "bad" + std::to_string(n++));
+        EXPECT_EQ(l.code, 64) << r.args.back() << ": " << l.err;
+        EXPECT_NE(l.err.find(r.message_part), std::string::npos) << l.err;
+        EXPECT_EQ(l.out, "");
+    }
+}
+
+TEST_F(Launcher, RunningOutOfKeysEndsTheRunWith124) {
+    struct row {
+        const char* script;
+        const char* why;
+    };
+    const row rows[] = {
+        {"# nothing but a comment\n", "the first type menu waits for ever"},
+        {"10 key enter\n20 key space\n30 stick 1 1 1 1\n", "the menu opened by Space waits"},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        launched l = headless(r.script, {}, "keys" + std::to_string(n++));
+        EXPECT_EQ(l.code, 124) << r.why << ": " << l.err;
+        EXPECT_NE(l.err.find("none left"), std::string::npos) << r.why << ": " << l.err;
+        EXPECT_EQ(std::count(l.err.begin(), l.err.end(), '\n'), 1) << l.err;
+    }
+}
+
+TEST_F(Launcher, TheFrameBudgetCutsARunThatNeverEnds) {
+    launched r = headless("10 key enter\n", {"--frames", "200"});
+    EXPECT_EQ(r.code, 124);
+    EXPECT_NE(r.err.find("frame budget of 200 frames"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    // Esc in the last frame of the budget still counts.
+    launched in_time = headless("10 key enter\n199 key esc\n", {"--frames", "200"}, "in_time");
+    EXPECT_EQ(in_time.code, 0) << in_time.err;
+}
+
+TEST_F(Launcher, TheSameScriptGivesTheSameBytes) {
+    const std::string script =
+        "10 key enter\n20 stick 0.3 -0.7 0.1 -1\n30 hat 1 up\n35 shot s.png\n40 dump d.bin\n"
+        "45 press 2\n60 key space\n70 key down\n75 key enter\n90 key esc\nend dump e.bin\n";
+    std::map<std::string, std::string> first;
+    for (int run_index = 0; run_index < 2; ++run_index) {
+        std::string tag = "r" + std::to_string(run_index);
+        fs::create_directories(dir_ / tag);
+        write_file(dir_ / tag / "s.script", script);
+        launched r =
+            run({"--headless", "--dir", (dir_ / "dos").string(), "--script",
+                 (dir_ / tag / "s.script").string(), "--trace", (dir_ / tag / "t.jsonl").string()},
+                tag);
+        ASSERT_EQ(r.code, 0) << r.err;
+        for (const char* f : {"s.png", "d.bin", "e.bin", "t.jsonl"}) {
+            std::string bytes = read_file(dir_ / tag / f);
+            EXPECT_FALSE(bytes.empty()) << f;
+            if (run_index == 0) {
+                first[f] = bytes;
+            } else {
+                EXPECT_TRUE(bytes == first[f]) << f << " differs between two runs";
+            }
+        }
+    }
+}
+
+TEST_F(Launcher, OutputNamesAreTakenLiterallyBesideTheScript) {
+    // Shell characters in a name make a file of that name, nothing else.
+    launched r = headless("0 shot a;b&c'$(x)|y.png\n0 dump `z`\n", {"--stick", "none"});
+    EXPECT_EQ(r.code, 1) << r.err;
+    EXPECT_TRUE(fs::exists(dir_ / "a;b&c'$(x)|y.png"));
+    EXPECT_TRUE(fs::exists(dir_ / "`z`"));
+}
+
+TEST_F(Launcher, AMissingPictureShowsTheFileErrorScreen) {
+    fs::create_directories(dir_ / "empty");
+    launched r = run({"--headless", "--dir", (dir_ / "empty").string()});
+    EXPECT_EQ(r.code, 2);  // the DOS code of a file that is not found
+    EXPECT_NE(r.out.find("Erreur lors de "), std::string::npos) << r.out;
+}
+
+TEST_F(Launcher, HelpDescribesTheOptions) {
+    launched r = run({"--help"});
+    EXPECT_EQ(r.code, 0);
+    for (const char* o : {"--headless", "--script FILE", "--stick MODEL", "--dir DIR",
+                          "--heap BYTES", "--trace FILE", "--frames N", "--video NAME"})
+        EXPECT_NE(r.out.find(o), std::string::npos) << o;
+}
+
+}  // namespace
