@@ -185,6 +185,38 @@ TEST(RenderScreen, Mode13hLooksPixelsUpInTheDac) {
     EXPECT_EQ(host::render_screen(m).pixel(10, 5), (rgb{0, 255, 0}));
 }
 
+// VBE modes of the default adapter: the frame lies linearly from the start
+// of video memory, whatever window the processor writes through.
+TEST(RenderScreen, VbeModesReadVideoMemoryLinearly) {
+    struct Case {
+        std::uint16_t mode;
+        int width, height;
+        std::vector<std::uint8_t> pixel;  // bytes of pixel (7, 3) in memory order
+        rgb expected;
+    };
+    const Case cases[] = {
+        {0x130, 320, 200, {200}, {255, 130, 4}},
+        {0x10D, 320, 200, {0x00, 0x7C}, {255, 0, 0}},
+        {0x111, 640, 480, {0xE0, 0x07}, {0, 255, 0}},
+        {0x10F, 320, 200, {0x10, 0x20, 0x30}, {0x30, 0x20, 0x10}},
+        {0x121, 640, 480, {0x10, 0x20, 0x30, 0x00}, {0x30, 0x20, 0x10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        fresh_machine f;
+        platform::machine& m = f.pc();
+        ASSERT_EQ(m.vbe().set_mode(c.mode), 0x004F);
+        set_dac(m.dac(), 200, 63, 32, 1);
+        const std::size_t at = (3 * static_cast<std::size_t>(c.width) + 7) * c.pixel.size();
+        std::copy(c.pixel.begin(), c.pixel.end(), m.video_memory().begin() + at);
+        rgb_image image = host::render_screen(m);
+        ASSERT_EQ(image.width, c.width);
+        ASSERT_EQ(image.height, c.height);
+        EXPECT_EQ(image.pixel(7, 3), c.expected);
+        EXPECT_EQ(image.pixel(6, 3), (rgb{0, 0, 0}));
+    }
+}
+
 // Two pixels of each direct-colour format on a 2x2 frame: (0,0) and (1,1),
 // so that the scan line length (width x bytes per pixel) is exercised too.
 TEST(RenderLinearFrame, DirectColourFormats) {
