@@ -71,9 +71,14 @@ struct launched {
 class Launcher : public testing::Test {
   protected:
     void SetUp() override {
-        const char* l = std::getenv("TM_LAUNCHER");
-        ASSERT_NE(l, nullptr) << "TM_LAUNCHER is not set";
-        launcher_ = l;
+        // CTest gives TM_LAUNCHER; the launcher's place in the build tree otherwise.
+        if (const char* l = std::getenv("TM_LAUNCHER"); l != nullptr && *l != '\0') {
+            launcher_ = l;
+        } else if (const char* b = std::getenv("TM_BINARY_DIR"); b != nullptr && *b != '\0') {
+            launcher_ = (fs::path(b) / "testmanette").string();
+        }
+        ASSERT_FALSE(launcher_.empty()) << "neither TM_LAUNCHER nor TM_BINARY_DIR is set";
+        ASSERT_TRUE(fs::exists(launcher_)) << launcher_;
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
         dir_ = fs::path(testing::TempDir()) / (std::string("e2e_") + info->name());
         fs::remove_all(dir_);
