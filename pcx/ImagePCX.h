@@ -30,6 +30,9 @@ static_assert(sizeof(EntetePCXT) == 128);
 
 extern EntetePCXT EntetePCX;
 extern std::array<std::uint8_t, 29184> LignePCX;
+// Pixels per line: Xmax + 1 rounded up to even, also the bytes of each plane
+// of a line in the file.
+extern std::uint16_t LongueurLigne;
 
 void Initialise();  // nothing to do
 void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom);

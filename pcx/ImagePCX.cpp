@@ -1,0 +1,195 @@
+// PCX pictures, ZSoft's format as the tester reads it:
+//
+//   0..127   header (EntetePCXT): Manufacturer 0Ah, Version 5, Encoding 1,
+//            BitsPerPixel x NPlanes = 8 (one plane of palette indices) or
+//            24 (three planes, red, green, blue, one byte a pixel each)
+//   128..    run-length data, line after line, plane after plane. A byte of
+//            C0h and above is a run: its low six bits count, the next byte is
+//            the value; any other byte is itself.
+//   end-768  for 8 bits, 256 colours of red, green, blue, 8 bits each.
+//
+// A line of a picture that starts at 0, 0 and holds BytesPerLine =
+// LongueurLigne bytes a plane (every well-formed picture) is drawn whole:
+// LongueurLigne pixels, so a picture of odd width shows the byte that evens
+// its lines as one more column on the right. That column is deliberate; it is
+// what the tester has always shown.
+//
+// A header that says otherwise (an origin other than 0, 0, or another
+// BytesPerLine) is read as the writers of the format mean it: Xmax - Xmin + 1
+// pixels a line, Ymax - Ymin + 1 lines, BytesPerLine bytes a plane (the width
+// rounded up to even when BytesPerLine is too small to hold it), and only the
+// width's pixels are drawn.
+#include "pcx/ImagePCX.h"
+
+#include <cstring>
+
+#include "draw/Palette.h"
+#include "errors/Erreurs.h"
+#include "files/Fichiers.h"
+#include "files/Tampon.h"
+#include "platform/chaine.h"
+#include "platform/platform.h"
+#include "vesa/Vesa2.h"
+
+namespace ImagePCX {
+
+EntetePCXT EntetePCX{};
+std::array<std::uint8_t, 29184> LignePCX{};
+std::uint16_t LongueurLigne = 0;
+
+namespace {
+
+constexpr std::uint32_t TaillePalette = 768;
+constexpr std::uint8_t OctetRepetition = 0xC0;
+// A run can write this many bytes (depth 8) or pixels (depth 24) beyond the
+// end of a line or plane: it starts on the last byte and counts up to 63.
+constexpr std::uint32_t ExcesRepetition = 62;
+
+constexpr Chaine ContexteOuverture = cp437("l'affichage d'une image PCX");
+constexpr Chaine ContexteImage = cp437("l'affichage de l'image PCX '");
+constexpr Chaine MessageFabricant =
+    cp437("Cette image n'est pas au format Zsoft Paintbrush (.pcx)");
+constexpr Chaine MessageVersion = cp437("Version de l'image non supportée (demandée : 3.0)");
+constexpr Chaine MessageCompression = cp437("Compression inconnu");  // wording kept as shown
+constexpr Chaine MessageProfondeur =
+    cp437("Seules les images en 8 et 24 bits/pixel sont supportées");
+// The picture would not fit the line buffer together with a run's excess.
+constexpr Chaine MessageLargeur = cp437("Image trop large");
+// The end of the picture lies before its start.
+constexpr Chaine MessageDimensions = cp437("Dimensions de l'image incorrectes");
+
+std::uint8_t Profondeur = 0;
+std::uint32_t LongueurPlan = 0;    // bytes of one plane of a line in the file
+std::uint16_t PixelsDessines = 0;  // pixels of a line given to the block writer
+std::uint32_t NombreLignes = 0;
+std::uint16_t Decalage = 0;  // the picture's height less one, for the centring
+
+// One plane of palette indices, LongueurPlan bytes; a run may end past them.
+void DecodeLigne8() {
+    std::uint8_t* ligne = LignePCX.data();
+    std::uint32_t position = 0;
+    while (position < LongueurPlan) {
+        std::uint8_t octet = Tampon::LitOctet();
+        if (octet >= OctetRepetition) {
+            std::uint32_t nombre = octet & 0x3Fu;
+            std::uint8_t valeur = Tampon::LitOctet();
+            std::memset(ligne + position, valeur, nombre);
+            position += nombre;
+        } else {
+            ligne[position++] = octet;
+        }
+    }
+}
+
+// Three planes, red, green, blue, into blue, green, red triples: plane p
+// fills byte 2 - p of every three.
+void DecodeLigne24() {
+    for (std::uint32_t plan = 0; plan < 3; ++plan) {
+        std::uint8_t* sortie = LignePCX.data() + (2 - plan);
+        std::uint32_t compte = 0;
+        while (compte < LongueurPlan) {
+            std::uint8_t octet = Tampon::LitOctet();
+            if (octet >= OctetRepetition) {
+                std::uint32_t nombre = octet & 0x3Fu;
+                std::uint8_t valeur = Tampon::LitOctet();
+                for (std::uint32_t k = 0; k < nombre; ++k) {
+                    *sortie = valeur;
+                    sortie += 3;
+                }
+                compte += nombre;
+            } else {
+                *sortie = octet;
+                sortie += 3;
+                ++compte;
+            }
+        }
+    }
+}
+
+// (resolution - size) div 2 in 16 bits; a picture larger than the mode, whose
+// difference would wrap to a far position, is placed at 0.
+std::int16_t Centre(std::uint16_t resolution, std::uint32_t taille) {
+    if (taille > resolution)
+        return 0;
+    return static_cast<std::int16_t>((resolution - taille) / 2);
+}
+
+}  // namespace
+
+void Initialise() {}
+
+void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom) {
+    Fichier& fichier = Tampon::FichierLecture;
+    std::uint8_t code = Fichiers::OuvreFichier(fichier, 0, nom, cp437("pcx"));
+    Fichiers::VerifieFichier(code, ContexteOuverture, nom);
+
+    DosLitFichier(fichier, &EntetePCX, sizeof(EntetePCX));
+    Profondeur = static_cast<std::uint8_t>(EntetePCX.BitsPerPixel * EntetePCX.NPlanes);
+
+    const Chaine contexte = ContexteImage + nom + cp437("'");
+    if (EntetePCX.Manufacturer != 10)
+        Erreurs::ErreurFatale(contexte, MessageFabricant);
+    if (EntetePCX.Version != 5)
+        Erreurs::ErreurFatale(contexte, MessageVersion);
+    if (EntetePCX.Encoding != 1)
+        Erreurs::ErreurFatale(contexte, MessageCompression);
+    if (Profondeur != 8 && Profondeur != 24)
+        Erreurs::ErreurFatale(contexte, MessageProfondeur);
+
+    const std::uint32_t xmax = EntetePCX.Xmax;
+    LongueurLigne = static_cast<std::uint16_t>((xmax & 1u) != 0 ? xmax + 1 : xmax + 2);
+    // Xmax of FFFEh or FFFFh would even to 65536, which 16 bits cannot hold:
+    // such a line is taken at its full width below, and refused as too large.
+    std::uint32_t largeur = LongueurLigne;
+    if (EntetePCX.Xmin == 0 && EntetePCX.Ymin == 0 && EntetePCX.BytesPerLine == LongueurLigne &&
+        xmax < 0xFFFE) {
+        LongueurPlan = LongueurLigne;
+        NombreLignes = EntetePCX.Ymax + 1u;
+        Decalage = EntetePCX.Ymax;
+    } else {
+        if (EntetePCX.Xmax < EntetePCX.Xmin || EntetePCX.Ymax < EntetePCX.Ymin)
+            Erreurs::ErreurFatale(contexte, MessageDimensions);
+        largeur = xmax - EntetePCX.Xmin + 1u;
+        LongueurPlan =
+            EntetePCX.BytesPerLine >= largeur ? EntetePCX.BytesPerLine : largeur + (largeur & 1u);
+        NombreLignes = EntetePCX.Ymax - EntetePCX.Ymin + 1u;
+        Decalage = static_cast<std::uint16_t>(EntetePCX.Ymax - EntetePCX.Ymin);
+    }
+    const std::uint32_t octets_par_pixel = Profondeur == 8 ? 1 : 3;
+    if (octets_par_pixel * (LongueurPlan + ExcesRepetition) > LignePCX.size())
+        Erreurs::ErreurFatale(contexte, MessageLargeur);
+    PixelsDessines = static_cast<std::uint16_t>(largeur);
+
+    if (x < 0)
+        x = Centre(Vesa2::InfoMode.XResolution, largeur);
+    if (y < 0)
+        y = Centre(Vesa2::InfoMode.YResolution, Decalage);
+
+    if (Profondeur == 8)
+        Tampon::AlloueTampon(static_cast<std::int32_t>(DosTailleFichier(fichier) - TaillePalette));
+    else
+        Tampon::AlloueTampon(-1);
+
+    for (std::uint32_t ligne = 0; ligne < NombreLignes; ++ligne) {
+        if (Profondeur == 8)
+            DecodeLigne8();
+        else
+            DecodeLigne24();
+        Vesa2::EcritBlocVesa(static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y + ligne),
+                             PixelsDessines, LignePCX.data());
+    }
+
+    if (Profondeur == 8) {
+        DosPlaceFichier(fichier, DosTailleFichier(fichier) - TaillePalette);
+        DosLitFichier(fichier, LignePCX.data(), TaillePalette);
+        // 8-bit components to the DAC's 6 bits.
+        for (std::uint32_t i = 0; i < TaillePalette; ++i)
+            LignePCX[i] = static_cast<std::uint8_t>(LignePCX[i] >> 2);
+        Palette::FixePalette(LignePCX.data(), 0, 256);
+    }
+
+    DosFermeFichier(fichier);
+    Tampon::LibereTampon();
+}
+
+}  // namespace ImagePCX
