@@ -10,14 +10,23 @@ namespace host {
 
 namespace {
 
+// 'text', built by appending: GCC 12 warns wrongly on "'" + std::string at -O3.
+std::string quoted(std::string_view text) {
+    std::string q;
+    q.reserve(text.size() + 2);
+    q += '\'';
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
 std::uint64_t parse_count(std::string_view option, std::string_view text, std::uint64_t min,
                           std::uint64_t max) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     if (text.empty() || ec == std::errc::invalid_argument || ptr != end)
-        throw usage_error(std::string(option) + ": '" + std::string(text) +
-                          "' is not a whole number");
+        throw usage_error(std::string(option) + ": " + quoted(text) + " is not a whole number");
     if (ec == std::errc::result_out_of_range || value < min || value > max)
         throw usage_error(std::string(option) + ": " + std::string(text) + " is outside " +
                           std::to_string(min) + ".." + std::to_string(max));
@@ -46,8 +55,8 @@ launch_options parse_options(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (arg.size() < 3 || arg.substr(0, 2) != "--")
-            throw usage_error("'" + std::string(arg) +
-                              "': unexpected argument (options start with --; see --help)");
+            throw usage_error(quoted(arg) +
+                              ": unexpected argument (options start with --; see --help)");
         std::string_view name = arg;
         std::optional<std::string_view> inline_value;
         if (auto eq = arg.find('='); eq != std::string_view::npos) {
@@ -80,8 +89,8 @@ launch_options parse_options(int argc, const char* const* argv) {
                 std::string known;
                 for (const stick_model& m : stick_models())
                     known += (known.empty() ? "" : ", ") + std::string(m.name);
-                throw usage_error("--stick: unknown model '" + std::string(v) +
-                                  "' (models: " + known + ")");
+                throw usage_error("--stick: unknown model " + quoted(v) + " (models: " + known +
+                                  ")");
             }
             o.stick = std::string(v);
         } else if (name == "--dir") {
@@ -110,7 +119,7 @@ launch_options parse_options(int argc, const char* const* argv) {
             } else if (v == "off") {
                 o.aspect = false;
             } else {
-                throw usage_error("--aspect: '" + std::string(v) + "' is neither on nor off");
+                throw usage_error("--aspect: " + quoted(v) + " is neither on nor off");
             }
         } else if (name == "--renderer") {
             std::string_view v = value();

@@ -19,6 +19,16 @@ script_error::script_error(std::string file, std::size_t line, std::string reaso
 
 namespace {
 
+// 'text', built by appending: GCC 12 warns wrongly on "'" + std::string at -O3.
+std::string quoted(std::string_view text) {
+    std::string q;
+    q.reserve(text.size() + 2);
+    q += '\'';
+    q.append(text);
+    q += '\'';
+    return q;
+}
+
 // Scan codes of the keyboard BIOS (set 1, the US layout every BIOS starts with).
 struct named_key {
     std::string_view name;
@@ -128,7 +138,7 @@ class line_parser {
         std::uint64_t v = 0;
         auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec == std::errc::invalid_argument || ptr != w.data() + w.size())
-            fail("'" + std::string(w) + "' is neither a frame number nor 'end'");
+            fail(quoted(w) + " is neither a frame number nor 'end'");
         if (ec == std::errc::result_out_of_range || v > max_frame_number)
             fail("frame " + std::string(w) + " is too large (at most " +
                  std::to_string(max_frame_number) + ")");
@@ -143,7 +153,7 @@ class line_parser {
         if (ec == std::errc::result_out_of_range && !w.empty() && w[0] != '-')
             fail("count " + std::string(w) + " is too large");
         if (ec != std::errc{} || ptr != w.data() + w.size() || v < 0)
-            fail("'" + std::string(w) + "' is neither a count (0 or more) nor '-'");
+            fail(quoted(w) + " is neither a count (0 or more) nor '-'");
         return v;
     }
 
@@ -153,7 +163,7 @@ class line_parser {
         double v = 0;
         auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec != std::errc{} || ptr != w.data() + w.size() || !std::isfinite(v))
-            fail("'" + std::string(w) + "' is neither a position nor '-'");
+            fail(quoted(w) + " is neither a position nor '-'");
         if (v < -1.0 || v > 1.0)
             fail("position " + std::string(w) + " is outside -1..1");
         return v;
@@ -163,7 +173,7 @@ class line_parser {
         std::size_t v = 0;
         auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
         if (ec != std::errc{} || ptr != w.data() + w.size() || v < 1 || v > max)
-            fail("'" + std::string(w) + "' is not a " + std::string(what) + " number (1.." +
+            fail(quoted(w) + " is not a " + std::string(what) + " number (1.." +
                  std::to_string(max) + ")");
         return v;
     }
@@ -171,7 +181,7 @@ class line_parser {
     std::filesystem::path output(std::string_view w, const std::filesystem::path& folder) const {
         std::filesystem::path p{std::string(w)};
         if (p.filename().empty())
-            fail("'" + std::string(w) + "' names a folder, not a file");
+            fail(quoted(w) + " names a folder, not a file");
         return p.is_absolute() ? p : folder / p;
     }
 
@@ -193,12 +203,12 @@ std::optional<platform::keystroke> key_from_name(std::string_view name, std::str
             return platform::keystroke{k.scan, k.character};
     std::optional<char32_t> u = single_code_point(name);
     if (!u)
-        return refuse("unknown key '" + std::string(name) + "'");
+        return refuse("unknown key " + quoted(name));
     if (*u < 0x20 || *u == 0x7F)
         return refuse("a control character is typed as 'scan:HH char:HH'");
     std::uint8_t c = platform::cp437_from_unicode(*u);
     if (c == 0)
-        return refuse("'" + std::string(name) + "' has no code page 437 character");
+        return refuse(quoted(name) + " has no code page 437 character");
     // Characters beyond ASCII are typed with Alt and the keypad, which gives scan code 0.
     std::uint8_t scan = c < 0x80 ? scan_of_ascii(static_cast<char>(c)) : 0;
     return platform::keystroke{scan, c};
@@ -260,7 +270,7 @@ script parse_script(std::string_view text, const std::string& file_name,
             p.expect_args(cmd, args, 1);
             std::optional<std::uint8_t> v = parse_hex_byte(args[0]);
             if (args[0].size() != 1 || !v)
-                p.fail("'" + std::string(args[0]) + "' is not one hex digit (F: nothing pressed)");
+                p.fail(quoted(args[0]) + " is not one hex digit (F: nothing pressed)");
             e.lines = *v;
         } else if (cmd == "press" || cmd == "release") {
             e.command = cmd == "press" ? script_command::press : script_command::release;
@@ -274,8 +284,7 @@ script parse_script(std::string_view text, const std::string& file_name,
             e.hat_index = static_cast<std::uint8_t>(p.index(args[0], 2, "hat") - 1);
             std::optional<hat_position> h = hat_from_name(args[1]);
             if (!h)
-                p.fail("'" + std::string(args[1]) +
-                       "' is not a hat position (centre, up, down, left, right)");
+                p.fail(quoted(args[1]) + " is not a hat position (centre, up, down, left, right)");
             e.hat = *h;
         } else if (cmd == "key") {
             e.command = script_command::key;
@@ -309,7 +318,7 @@ script parse_script(std::string_view text, const std::string& file_name,
             }
             e.file = p.output(args[0], output_folder);
         } else {
-            p.fail("unknown command '" + std::string(cmd) + "'");
+            p.fail("unknown command " + quoted(cmd));
         }
 
         if (e.at_end && e.command != script_command::shot && e.command != script_command::dump)
