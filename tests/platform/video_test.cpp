@@ -1,0 +1,112 @@
+// The VGA side of the emulated PC: BIOS mode sets, the DAC ports, the ROM fonts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+
+#include "platform/fonts.h"
+#include "platform/platform.h"
+#include "platform/vga_palette.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using testing_support::fresh_machine;
+
+TEST(BiosMode, TextModeClearsTheScreenToGreyBlanksAndHomesTheCursor) {
+    fresh_machine f;
+    BiosModeVideo(0x13);
+    MemoireTexte()[0] = 'A';
+    MemoireTexte()[3999] = 0x1E;
+    CurseurBios()[0] = 40;
+    CurseurBios()[1] = 12;
+    CurseurCrtc(12 * 80 + 40);
+    BiosModeVideo(0x03);
+    EXPECT_EQ(f.pc().video_mode(), 0x03);
+    for (std::size_t i = 0; i < 4000; i += 2) {
+        ASSERT_EQ(MemoireTexte()[i], 0x20) << i;
+        ASSERT_EQ(MemoireTexte()[i + 1], 0x07) << i;
+    }
+    EXPECT_EQ(CurseurBios()[0], 0);
+    EXPECT_EQ(CurseurBios()[1], 0);
+    EXPECT_EQ(f.pc().crtc_cursor(), 0);
+}
+
+TEST(BiosMode, Mode13hClearsTheFrameAndLoadsTheDefaultPalette) {
+    fresh_machine f;
+    std::fill(MemoireGraphique(), MemoireGraphique() + 64000, 0x55);
+    DacEcrit(1, 1, std::array<std::uint8_t, 3>{9, 9, 9}.data());
+    BiosModeVideo(0x13);
+    EXPECT_EQ(f.pc().video_mode(), 0x13);
+    EXPECT_TRUE(std::all_of(MemoireGraphique(), MemoireGraphique() + 64000,
+                            [](std::uint8_t b) { return b == 0; }));
+    std::array<std::uint8_t, 768> expected{};
+    platform::load_default_palette_256(expected);
+    EXPECT_EQ(f.pc().dac().rgb, expected);
+    EXPECT_EQ(f.pc().geometry().width, 320);
+}
+
+TEST(Dac, IndexMovesOnAfterEachTripletAndWraps) {
+    fresh_machine f;
+    EcritPort(0x3C8, 254);
+    const std::uint8_t values[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};  // entries 254, 255, 0
+    for (std::uint8_t v : values)
+        EcritPort(0x3C9, v);
+    EXPECT_EQ(LitPort(0x3C8), 1);
+    EXPECT_EQ(LitPort(0x3C7), 0);  // writing
+    EcritPort(0x3C7, 254);
+    EXPECT_EQ(LitPort(0x3C7), 3);  // reading
+    for (std::uint8_t v : values)
+        EXPECT_EQ(LitPort(0x3C9), v);
+    std::uint8_t r = 0, g = 0, b = 0;
+    DacLit(0, r, g, b);
+    EXPECT_EQ(r, 7);
+    EXPECT_EQ(b, 9);
+    // Components are six bits wide.
+    EcritPort(0x3C8, 10);
+    for (int i = 0; i < 3; ++i)
+        EcritPort(0x3C9, 0xFF);
+    DacLit(10, r, g, b);
+    EXPECT_EQ(r, 63);
+}
+
+TEST(Dac, AnIncompleteTripletChangesNothing) {
+    fresh_machine f;
+    BiosModeVideo(0x13);
+    std::array<std::uint8_t, 768> before = f.pc().dac().rgb;
+    EcritPort(0x3C8, 5);
+    EcritPort(0x3C9, 1);
+    EcritPort(0x3C9, 2);
+    EXPECT_EQ(f.pc().dac().rgb, before);
+}
+
+// A glyph as eight or sixteen rows, bit 7 leftmost.
+std::vector<std::uint8_t> glyph(const std::uint8_t* table, int height, std::uint8_t c) {
+    return {table + c * height, table + (c + 1) * height};
+}
+
+TEST(Fonts, CodePage437Glyphs) {
+    fresh_machine f;
+    const std::uint8_t* rom8 = BiosPoliceRom();
+    for (const std::uint8_t* table : {rom8, f.pc().font_8x16()}) {
+        int h = table == rom8 ? 8 : 16;
+        SCOPED_TRACE(h);
+        auto blank = std::vector<std::uint8_t>(h, 0);
+        EXPECT_EQ(glyph(table, h, 0x00), blank);
+        EXPECT_EQ(glyph(table, h, 0x20), blank);
+        EXPECT_EQ(glyph(table, h, 0xDB), std::vector<std::uint8_t>(h, 0xFF));  // full block
+        // Every other glyph from 01h to FEh except the space shows something,
+        // and letters differ from one another.
+        for (int c = 1; c < 255; ++c) {
+            if (c == 0x20)
+                continue;
+            EXPECT_NE(glyph(table, h, static_cast<std::uint8_t>(c)), blank) << c;
+        }
+        EXPECT_NE(glyph(table, h, 'A'), glyph(table, h, 'B'));
+        // Box drawing: the vertical line B3h runs through every row.
+        auto bar = glyph(table, h, 0xB3);
+        EXPECT_TRUE(std::all_of(bar.begin(), bar.end(), [](std::uint8_t r) { return r == 0x18; }));
+    }
+}
+
+}  // namespace
