@@ -80,8 +80,10 @@ void EcritOctets(std::uint32_t adresse, std::uint32_t octets, const std::uint8_t
     if (banque != BanqueEcriture)
         DeplaceFenetre(banque);
     if (decalage + octets < TailleFenetre) {
-        // The whole run lies in the bank the window shows.
-        std::memcpy(MemoireGraphique() + decalage, source, octets);
+        // The whole run lies in the bank the window shows (an empty run may
+        // come with no buffer at all).
+        if (octets > 0)
+            std::memcpy(MemoireGraphique() + decalage, source, octets);
         return;
     }
     // The run reaches the end of the window: what fits goes there, the window
