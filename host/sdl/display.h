@@ -1,0 +1,59 @@
+// The window's picture of the emulated display, without SDL: where the frame
+// goes in the window, the text cursor, and whether anything changed since the
+// frame before (an unchanged frame is not drawn again).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/common/screen.h"
+#include "platform/machine.h"
+
+namespace host {
+
+struct screen_rect {
+    int x = 0, y = 0, w = 0, h = 0;
+    bool operator==(const screen_rect&) const = default;
+};
+
+// The largest rectangle of the frame's shape centred in the window (black
+// bands around it). With `aspect_4_3` every mode fills a 4:3 screen, as on
+// the monitors these modes were made for (320x200 then has pixels 1.2 times
+// taller than wide); without it pixels are square.
+screen_rect fit_frame(int window_w, int window_h, int frame_w, int frame_h, bool aspect_4_3);
+
+// The window's first size: the 320x200 mode, where the tester spends its
+// time, shown `scale` times (0: 3 times), on a 4:3 screen or in square pixels.
+struct window_size {
+    int w = 0, h = 0;
+};
+window_size initial_window_size(int scale, bool aspect_4_3);
+
+// The VGA text cursor blinks with the vertical retrace: 16 frames on, 16 off.
+inline constexpr std::uint64_t cursor_blink_frames = 16;
+constexpr bool cursor_phase_on(std::uint64_t frame) {
+    return (frame / cursor_blink_frames) % 2 == 0;
+}
+
+// The hardware cursor of the text mode, drawn into a picture of the 80x25
+// screen (any cell size): scan lines 13 and 14 of the 16 of a cell, as the
+// BIOS sets mode 03h up, in the foreground colour of the cell under it.
+// Nothing when the CRTC points outside the screen.
+void draw_text_cursor(rgb_image& image, const platform::machine& m);
+
+// Everything the picture of the display depends on, kept from one frame to
+// the next: the mode, the DAC, the cells or the pixels shown, and the cursor.
+// Copying and comparing those bytes costs far less than drawing the picture.
+class display_snapshot {
+  public:
+    // Takes the state of `m` (with the cursor in the phase given); true when
+    // it differs from the one taken before (always true the first time).
+    bool update(const platform::machine& m, bool cursor_on);
+
+  private:
+    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> next_;
+    bool valid_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,54 @@
+// The host keyboard turned into keyboard BIOS keystrokes: the scan code of
+// the key as the BIOS reports it (set 1, by the key's place on the keyboard,
+// whatever its layout) and its character in code page 437, or 0 for keys
+// without one. The character comes from SDL's text input, so every layout
+// and dead key gives its own characters.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace host {
+
+// What one key press gives before its text is known.
+struct bios_key {
+    std::uint8_t scan = 0;       // 0: the key has no BIOS keystroke (Shift, Caps Lock, ...)
+    std::uint8_t character = 0;  // the character when it does not come from text input
+    bool takes_text = false;     // the character comes with the SDL_TEXTINPUT that follows
+};
+
+// The BIOS view of a key with these modifiers. Function keys take the
+// scan codes of their Shift, Ctrl and Alt layers; Ctrl with a letter gives
+// the control character (01h..1Ah) of the letter the layout puts on the key
+// (`key`); Alt (the left one: the right one is AltGr on most layouts) with
+// a character key gives that key's scan code and no character.
+bios_key bios_key_for(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t modifiers);
+
+// Pairs key presses with the text they type. A key that types text is held
+// until its SDL_TEXTINPUT comes (SDL sends it right after the press); a
+// press that typed nothing by the end of the event queue (a dead key) gives
+// no keystroke, the next key gets the composed character. Text that comes
+// without a press (an input method) has scan code 0, as characters typed
+// with Alt and the keypad have. Characters that code page 437 lacks are
+// dropped: no DOS keyboard driver could have typed them.
+class key_translator {
+  public:
+    void key_down(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t modifiers,
+                  std::vector<platform::keystroke>& out);
+    void text(const char* utf8, std::vector<platform::keystroke>& out);
+    // The event queue is empty: a key still waiting for text typed none.
+    void end_of_events();
+
+  private:
+    bool pending_ = false;
+    std::uint8_t pending_scan_ = 0;
+    // The key was delivered without waiting for text: text it types anyway
+    // (Space, Alt+letter on some systems) is not a keystroke of its own.
+    bool swallow_text_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,123 @@
+#include "host/sdl/recorder.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "host/headless/script.h"
+#include "platform/chaine.h"
+
+namespace host {
+
+namespace {
+
+bool same_key(const std::optional<platform::keystroke>& a, platform::keystroke b) {
+    return a && a->scan == b.scan && a->character == b.character;
+}
+
+std::string stick_arguments(const controller_state& s) {
+    std::string text;
+    for (const std::optional<double>& axis : s.axes) {
+        text += ' ';
+        text += script_position(axis);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string script_position(std::optional<double> p) {
+    if (!p)
+        return "-";
+    double v = std::isnan(*p) ? 0.0 : std::fmax(-1.0, std::fmin(1.0, *p));
+    char text[16] = {};
+    std::snprintf(text, sizeof text, "%.4f", v);
+    std::string s = text;
+    while (s.back() == '0')
+        s.pop_back();
+    if (s.back() == '.')
+        s.pop_back();
+    if (s == "-0")
+        s = "0";
+    return s;
+}
+
+std::string script_key_name(platform::keystroke k) {
+    static constexpr std::string_view names[] = {
+        "esc", "enter", "space", "tab", "backspace", "up", "down", "left", "right", "f1", "f2",
+        "f3",  "f4",    "f5",    "f6",  "f7",        "f8", "f9",   "f10",  "f11",   "f12"};
+    for (std::string_view name : names)
+        if (same_key(key_from_name(name, nullptr), k))
+            return std::string(name);
+    // A printable character, when its name gives the same scan code too. The
+    // script splits on blanks and '#' starts a comment: those never get here.
+    if (k.character > 0x20 && k.character != 0x7F && k.character != '#') {
+        std::string name = platform::utf8_from_cp437(
+            std::string_view(reinterpret_cast<const char*>(&k.character), 1));
+        if (same_key(key_from_name(name, nullptr), k))
+            return name;
+    }
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "scan:%02X char:%02X", k.scan, k.character);
+    return text;
+}
+
+input_recorder::input_recorder(std::string_view stick_model) {
+    pending_ = "# Recorded by testmanette --record; play it back with the same --stick ";
+    pending_ += stick_model;
+    pending_ += ".\n";
+}
+
+void input_recorder::line(std::uint64_t frame, std::string_view command) {
+    pending_ += std::to_string(frame);
+    pending_ += ' ';
+    pending_ += command;
+    pending_ += '\n';
+}
+
+void input_recorder::controller(std::uint64_t frame, const controller_state& s) {
+    // Plugging in comes before the rest of the frame and unplugging after it,
+    // so that a replay never shows a state the device did not have.
+    if ((!started_ && s.plugged) || (started_ && s.plugged && !last_.plugged))
+        line(frame, "plug");
+
+    std::string stick = stick_arguments(s);
+    if (!started_ || stick != last_stick_)
+        line(frame, "stick" + stick);
+    last_stick_ = stick;
+
+    std::string down, up;
+    for (std::size_t b = 0; b < s.buttons.size(); ++b) {
+        bool was = started_ && last_.buttons[b];
+        if (s.buttons[b] && !was)
+            down += " " + std::to_string(b + 1);
+        if (!s.buttons[b] && was)
+            up += " " + std::to_string(b + 1);
+    }
+    if (!down.empty())
+        line(frame, "press" + down);
+    if (!up.empty())
+        line(frame, "release" + up);
+
+    for (std::size_t h = 0; h < s.hats.size(); ++h) {
+        hat_position was = started_ ? last_.hats[h] : hat_position::centre;
+        if (s.hats[h] != was)
+            line(frame, "hat " + std::to_string(h + 1) + " " + std::string(hat_name(s.hats[h])));
+    }
+
+    if ((!started_ && !s.plugged) || (started_ && !s.plugged && last_.plugged))
+        line(frame, "unplug");
+    last_ = s;
+    started_ = true;
+}
+
+void input_recorder::key(std::uint64_t frame, platform::keystroke k) {
+    line(frame, "key " + script_key_name(k));
+}
+
+std::string input_recorder::take() {
+    std::string out;
+    out.swap(pending_);
+    return out;
+}
+
+}  // namespace host

@@ -1,0 +1,49 @@
+// --record: the live input of a window run written down as a script that
+// --script (headless or in the window) plays back. One line per change, by
+// frame: the stick's four axes, buttons going down and up, hats, keys and
+// the device coming and going.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "host/sticks/stick_models.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// The script's word for a position: at most four decimals, no trailing
+// zeros ("0.5", "-1", "0.1234"), "-" for an absent axis. Four decimals keep
+// every axis count: they are off by less than 0.03 of a read.
+std::string script_position(std::optional<double> p);
+
+// A key name of the script that reads back as exactly this keystroke
+// (key_from_name(name) == k): "esc", "f1", "a", or "scan:HH char:HH" when
+// no shorter name gives both bytes.
+std::string script_key_name(platform::keystroke k);
+
+class input_recorder {
+  public:
+    // The first lines: comments that say what made the recording.
+    explicit input_recorder(std::string_view stick_model);
+
+    // The controller as it is at this frame. The first call writes the whole
+    // state; later calls write what changed since the call before.
+    void controller(std::uint64_t frame, const controller_state& s);
+    void key(std::uint64_t frame, platform::keystroke k);
+
+    // The lines written since the last call, for the host to put in the file.
+    std::string take();
+
+  private:
+    void line(std::uint64_t frame, std::string_view command);
+
+    std::string pending_;
+    bool started_ = false;
+    controller_state last_{};
+    std::string last_stick_;
+};
+
+}  // namespace host

@@ -1,0 +1,53 @@
+// Playing a script in real time: the window host's --script and its test-only
+// virtual joystick. The lines come due by frame as the clock reaches them;
+// what they do to the stick is kept here, what they do to the machine (keys,
+// pictures, dumps) is left to the host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/headless/script.h"
+#include "host/sticks/stick_models.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// The stick of a script: the controller its stick, press, release, hat,
+// unplug and plug lines build, and the raw counts and lines that override
+// the model until the next of those.
+struct scripted_stick {
+    controller_state controller{};
+    bool raw_counts = false;
+    std::array<std::int32_t, 4> counts{-1, -1, -1, -1};
+    bool raw_lines = false;
+    std::uint8_t lines = 0x0F;
+
+    // True when the line was one of the stick's (the port may have changed).
+    bool apply(const script_event& e);
+    // What the port shows through this model.
+    platform::game_port_input port_input(const stick_model& model) const;
+};
+
+class script_player {
+  public:
+    explicit script_player(script s) : script_(std::move(s)) {}
+
+    // The next timed line due at or before `frame`, or nullptr; each line
+    // comes out once, in the order of the file.
+    const script_event* next_due(std::uint64_t frame);
+    bool finished() const { return next_ >= script_.timed.size(); }
+    const script& lines() const { return script_; }
+
+  private:
+    script script_;
+    std::size_t next_ = 0;
+};
+
+// The first line of `s` whose command is not one of `allowed`, or nullptr.
+const script_event* first_line_outside(const script& s,
+                                       std::initializer_list<script_command> allowed);
+
+}  // namespace host

@@ -1,0 +1,539 @@
+#include "host/sdl/window.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/common/png_file.h"
+#include "host/common/screen.h"
+#include "host/headless/dump.h"
+#include "host/headless/launch.h"
+#include "host/headless/script.h"
+#include "host/sdl/demo_stick.h"
+#include "host/sdl/display.h"
+#include "host/sdl/joysticks.h"
+#include "host/sdl/keyboard.h"
+#include "host/sdl/recorder.h"
+#include "host/sdl/script_player.h"
+#include "host/sticks/stick_models.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* window_title = "TestManette";
+// Set in the environment, the first frame drawn prints the wall-clock time
+// on stderr, for the start-up benchmark.
+constexpr const char* first_frame_variable = "TM_REPORT_FIRST_FRAME";
+
+// ------------------------------------------------------------------ signals
+
+volatile std::sig_atomic_t stop_signal = 0;
+
+extern "C" void on_stop_signal(int sig) {
+    stop_signal = sig;
+}
+
+// Ctrl+C and SIGTERM end the run between two steps of the program, so that
+// the text screen is still printed; the handlers are put back afterwards.
+class signal_scope {
+  public:
+    signal_scope() {
+        stop_signal = 0;
+        struct sigaction sa {};
+        sa.sa_handler = on_stop_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(SIGINT, &sa, &old_int_);
+        sigaction(SIGTERM, &sa, &old_term_);
+    }
+    ~signal_scope() {
+        sigaction(SIGINT, &old_int_, nullptr);
+        sigaction(SIGTERM, &old_term_, nullptr);
+    }
+    signal_scope(const signal_scope&) = delete;
+    signal_scope& operator=(const signal_scope&) = delete;
+
+  private:
+    struct sigaction old_int_ {};
+    struct sigaction old_term_ {};
+};
+
+// ---------------------------------------------------------------- SDL setup
+
+class sdl_library {
+  public:
+    explicit sdl_library(Uint32 flags) : ok_(SDL_Init(flags) == 0) {}
+    ~sdl_library() { SDL_Quit(); }
+    sdl_library(const sdl_library&) = delete;
+    sdl_library& operator=(const sdl_library&) = delete;
+    bool ok() const { return ok_; }
+
+  private:
+    bool ok_ = false;
+};
+
+struct window_deleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+};
+struct renderer_deleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct texture_deleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+struct file_closer {
+    void operator()(std::FILE* f) const {
+        if (f != nullptr)
+            std::fclose(f);
+    }
+};
+
+void set_hints(const launch_options& options) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own, see signal_scope
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The retrace clock paces the frames; a renderer must not wait for its own.
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, "0");
+    if (!options.renderer.empty())
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
+}
+
+std::string render_driver_names() {
+    std::string names;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr)
+            names += (names.empty() ? "" : ", ") + std::string(info.name);
+    }
+    return names;
+}
+
+// The renderer --renderer names (the software one by default); -2 when SDL
+// has no driver of that name.
+int render_driver_index(const std::string& name) {
+    const std::string wanted = name.empty() ? "software" : name;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr &&
+            SDL_strcasecmp(info.name, wanted.c_str()) == 0)
+            return i;
+    }
+    return -2;
+}
+
+// ------------------------------------------------------------------- host
+
+struct window_parts {
+    std::unique_ptr<SDL_Window, window_deleter> window;
+    std::unique_ptr<SDL_Renderer, renderer_deleter> renderer;
+};
+
+class window_host final : public launch_host {
+  public:
+    window_host(const launch_options& options, const stick_model& model, window_parts parts,
+                std::optional<script> replay, std::unique_ptr<virtual_joystick> virtual_stick,
+                std::unique_ptr<std::FILE, file_closer> record_file)
+        : options_(options),
+          model_(model),
+          parts_(std::move(parts)),
+          port_(joystick_choice{options.joystick_index, options.joystick_name}),
+          virtual_stick_(std::move(virtual_stick)),
+          record_file_(std::move(record_file)),
+          report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
+        if (replay)
+            player_.emplace(std::move(*replay));
+        if (record_file_)
+            recorder_.emplace(options.stick);
+    }
+
+    // Before the program runs: the devices present at start.
+    void open_devices() {
+        port_.open_at_start(stderr);
+        if (!port_.plugged() && !options_.demo && !player_)
+            std::fputs(
+                "testmanette: no joystick found: the port is empty until one is plugged in "
+                "(--demo plays a stick by itself)\n",
+                stderr);
+    }
+
+    void attach(platform::machine& m) override {
+        m_ = &m;
+        start_ = std::chrono::steady_clock::now();
+        poll_input();
+    }
+
+    int finish(platform::machine& m, int code) override {
+        m_ = &m;
+        if (player_)
+            for (const script_event& e : player_->lines().at_end)
+                run_output(e);
+        if (recorder_)
+            write_record();
+        if (record_file_) {
+            std::FILE* f = record_file_.release();
+            if (std::fclose(f) != 0)
+                record_failed_ = true;
+        }
+        if (record_failed_) {
+            std::fprintf(stderr, "testmanette: --record: %s could not be written\n",
+                         options_.record.c_str());
+            output_error_ = true;
+        }
+        return output_error_ ? exit_output_error : code;
+    }
+
+    std::uint64_t now_us() override {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - start_)
+                                              .count());
+    }
+    void elapse_us(std::uint64_t) override {}  // real time runs by itself
+
+    void sleep_until_us(std::uint64_t t_us) override {
+        // A plain sleep to the edge: events are taken after it, at least 70
+        // times a second, which keeps the window responsive without waking
+        // the processor more often than the frames do.
+        std::this_thread::sleep_until(start_ + std::chrono::microseconds(t_us));
+        poll_input();
+    }
+
+    void poll_input() override {
+        check_stop();
+        std::uint64_t frame = platform::frame_at_us(now_us());
+        if (virtual_stick_)
+            virtual_stick_->advance(frame);
+        take_events();
+        for (const platform::keystroke& k : typed_)
+            deliver_key(frame, k);
+        typed_.clear();
+        if (player_)
+            play_script(frame);
+
+        controller_state c = player_         ? scripted_.controller
+                             : options_.demo ? demo_controller(frame)
+                                             : port_.read();
+        m_->plug_game_port(player_ ? scripted_.port_input(model_) : to_game_port(model_, c));
+        if (recorder_) {
+            recorder_->controller(frame, c);
+            write_record();
+        }
+        check_stop();
+    }
+
+    void wait_for_key() override {
+        // The machine does not present while the program waits for a key:
+        // the window keeps its own frames (the cursor blinks, an exposed
+        // window is drawn again).
+        while (m_->keys_queued() == 0) {
+            std::uint64_t next = platform::frame_start_us(platform::frame_at_us(now_us()) + 1);
+            sleep_until_us(next);
+            show();
+        }
+    }
+
+    void present(const platform::machine&) override { show(); }
+
+  private:
+    [[noreturn]] void stop(int code, const char* reason) {
+        throw platform::host_abort{code, reason};
+    }
+
+    void check_stop() {
+        if (stop_signal == SIGINT)
+            stop(exit_interrupted, "interrupted (Ctrl+C)");
+        if (stop_signal != 0)
+            stop(exit_terminated, "terminated (SIGTERM)");
+        if (close_requested_)
+            stop(exit_window_closed, "the window was closed");
+    }
+
+    void take_events() {
+        SDL_Event e{};
+        while (SDL_PollEvent(&e) != 0) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    close_requested_ = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                        close_requested_ = true;
+                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                        window_dirty_ = true;
+                    break;
+                case SDL_KEYDOWN:
+                    if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                        (e.key.keysym.mod & KMOD_ALT) != 0) {
+                        // Alt+Enter is the host's: full screen on and off.
+                        if (e.key.repeat == 0)
+                            toggle_fullscreen();
+                        break;
+                    }
+                    keys_.key_down(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod,
+                                   typed_);
+                    break;
+                case SDL_TEXTINPUT:
+                    keys_.text(e.text.text, typed_);
+                    break;
+                case SDL_JOYDEVICEADDED:
+                    port_.device_added(e.jdevice.which, stderr);
+                    break;
+                case SDL_JOYDEVICEREMOVED:
+                    port_.device_removed(e.jdevice.which);
+                    break;
+                default:
+                    break;
+            }
+        }
+        keys_.end_of_events();
+    }
+
+    void deliver_key(std::uint64_t frame, platform::keystroke k) {
+        m_->push_key(k);
+        if (recorder_)
+            recorder_->key(frame, k);
+    }
+
+    void play_script(std::uint64_t frame) {
+        while (const script_event* e = player_->next_due(frame)) {
+            if (scripted_.apply(*e))
+                continue;
+            if (e->command == script_command::key)
+                deliver_key(frame, e->key);
+            else
+                run_output(*e);
+        }
+    }
+
+    void run_output(const script_event& e) {
+        std::string error;
+        bool ok = true;
+        if (e.command == script_command::shot)
+            ok = write_png(e.file.string(), render_screen(*m_), &error);
+        else if (e.command == script_command::dump)
+            ok = write_dump(e.file, *m_, &error);
+        if (!ok) {
+            std::fprintf(stderr, "%s:%zu: %s\n", player_->lines().source.c_str(), e.line,
+                         error.c_str());
+            output_error_ = true;
+        }
+    }
+
+    void write_record() {
+        std::string text = recorder_->take();
+        if (text.empty() || record_failed_)
+            return;
+        if (std::fwrite(text.data(), 1, text.size(), record_file_.get()) != text.size())
+            record_failed_ = true;
+    }
+
+    void toggle_fullscreen() {
+        SDL_Window* w = parts_.window.get();
+        bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        window_dirty_ = true;
+    }
+
+    // Draws the display when it changed since the last frame drawn, or when
+    // the window needs it.
+    void show() {
+        std::uint64_t frame = platform::frame_at_us(now_us());
+        bool cursor_on = m_->geometry().text && cursor_phase_on(frame);
+        if (snapshot_.update(*m_, cursor_on)) {
+            rgb_image image = render_screen(*m_);
+            if (cursor_on)
+                draw_text_cursor(image, *m_);
+            upload(image);
+            window_dirty_ = true;
+        }
+        if (window_dirty_)
+            draw();
+    }
+
+    void upload(const rgb_image& image) {
+        SDL_Renderer* r = parts_.renderer.get();
+        if (image.width <= 0 || image.height <= 0) {
+            texture_.reset();  // a mode this host cannot show: black
+            return;
+        }
+        if (!texture_ || texture_w_ != image.width || texture_h_ != image.height) {
+            texture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_XRGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, image.width,
+                                             image.height));
+            if (!texture_)
+                return;
+            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+            texture_w_ = image.width;
+            texture_h_ = image.height;
+        }
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0)
+            return;
+        const std::uint8_t* src = image.rgb.data();
+        for (int y = 0; y < image.height; ++y) {
+            auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) +
+                                                  static_cast<std::ptrdiff_t>(y) * pitch);
+            for (int x = 0; x < image.width; ++x, src += 3)
+                row[x] = Uint32{src[0]} << 16 | Uint32{src[1]} << 8 | Uint32{src[2]};
+        }
+        SDL_UnlockTexture(texture_.get());
+    }
+
+    void draw() {
+        SDL_Renderer* r = parts_.renderer.get();
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(r, &out_w, &out_h);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        if (texture_) {
+            screen_rect fit = fit_frame(out_w, out_h, texture_w_, texture_h_, options_.aspect);
+            SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
+            SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
+        }
+        SDL_RenderPresent(r);
+        window_dirty_ = false;
+        if (report_first_frame_) {
+            report_first_frame_ = false;
+            timespec ts{};
+            clock_gettime(CLOCK_REALTIME, &ts);
+            std::fprintf(stderr, "testmanette: first frame shown at %lld.%06ld\n",
+                         static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
+        }
+    }
+
+    const launch_options& options_;
+    const stick_model& model_;
+    window_parts parts_;
+    std::unique_ptr<SDL_Texture, texture_deleter> texture_;
+    int texture_w_ = 0;
+    int texture_h_ = 0;
+
+    joystick_port port_;
+    std::unique_ptr<virtual_joystick> virtual_stick_;
+    std::optional<script_player> player_;
+    scripted_stick scripted_{};
+    std::optional<input_recorder> recorder_;
+    std::unique_ptr<std::FILE, file_closer> record_file_;
+    bool record_failed_ = false;
+    bool output_error_ = false;
+
+    key_translator keys_{};
+    std::vector<platform::keystroke> typed_;
+
+    platform::machine* m_ = nullptr;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    display_snapshot snapshot_{};
+    bool window_dirty_ = true;
+    bool close_requested_ = false;
+    bool report_first_frame_ = false;
+};
+
+int list_devices(std::unique_ptr<virtual_joystick> virtual_stick) {
+    sdl_library sdl(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    if (!sdl.ok()) {
+        std::fprintf(stderr, "testmanette: --list-joysticks: %s\n", SDL_GetError());
+        return exit_no_display;
+    }
+    std::string error;
+    if (virtual_stick && !virtual_stick->attach(&error)) {
+        std::fprintf(stderr, "testmanette: --virtual-joystick: %s\n", error.c_str());
+        return exit_usage;
+    }
+    list_joysticks(stdout);
+    virtual_stick.reset();
+    return 0;
+}
+
+}  // namespace
+
+int run_window(const launch_options& options) {
+    const stick_model* model = find_stick_model(options.stick);
+    if (model == nullptr) {
+        std::fprintf(stderr, "testmanette: --stick: unknown model '%s'\n", options.stick.c_str());
+        return exit_usage;
+    }
+    std::optional<script> replay;
+    std::unique_ptr<virtual_joystick> virtual_stick;
+    try {
+        if (!options.script.empty())
+            replay = load_script(options.script);
+        if (!options.virtual_joystick.empty())
+            virtual_stick =
+                std::make_unique<virtual_joystick>(load_script(options.virtual_joystick));
+    } catch (const script_error& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return exit_usage;
+    }
+
+    set_hints(options);
+    if (options.list_joysticks)
+        return list_devices(std::move(virtual_stick));
+
+    std::unique_ptr<std::FILE, file_closer> record_file;
+    if (!options.record.empty()) {
+        record_file.reset(std::fopen(options.record.c_str(), "wb"));
+        if (!record_file) {
+            std::fprintf(stderr, "testmanette: --record: %s: %s\n", options.record.c_str(),
+                         std::strerror(errno));
+            return exit_usage;
+        }
+    }
+
+    sdl_library sdl(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    if (!sdl.ok()) {
+        std::fprintf(stderr, "testmanette: no window can be opened (%s); --headless runs without\n",
+                     SDL_GetError());
+        return exit_no_display;
+    }
+    SDL_JoystickEventState(SDL_ENABLE);
+    if (virtual_stick) {
+        std::string error;
+        if (!virtual_stick->attach(&error)) {
+            std::fprintf(stderr, "testmanette: --virtual-joystick: %s\n", error.c_str());
+            return exit_usage;
+        }
+    }
+
+    int driver = render_driver_index(options.renderer);
+    if (driver == -2) {
+        std::fprintf(stderr, "testmanette: --renderer: SDL has no renderer '%s' (it has: %s)\n",
+                     options.renderer.c_str(), render_driver_names().c_str());
+        return exit_usage;
+    }
+    window_size size = initial_window_size(options.scale, options.aspect);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    window_parts parts;
+    parts.window.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
+    if (!parts.window) {
+        std::fprintf(stderr, "testmanette: the window cannot be opened: %s\n", SDL_GetError());
+        return exit_no_display;
+    }
+    parts.renderer.reset(SDL_CreateRenderer(parts.window.get(), driver,
+                                            options.renderer.empty() ? SDL_RENDERER_SOFTWARE : 0));
+    if (!parts.renderer) {
+        std::fprintf(stderr, "testmanette: the renderer cannot be started: %s\n", SDL_GetError());
+        return exit_no_display;
+    }
+    SDL_StartTextInput();
+
+    signal_scope signals;
+    window_host h(options, *model, std::move(parts), std::move(replay), std::move(virtual_stick),
+                  std::move(record_file));
+    h.open_devices();
+    return run_program(options, h);
+}
+
+}  // namespace host

@@ -1,0 +1,20 @@
+// The window front end: the emulated PC in an SDL window, with the host's
+// keyboard and joysticks on its keyboard BIOS and game port, paced by the
+// host's clock at 70 frames a second. Only host/sdl/ sees SDL; the launcher
+// sees this one function.
+#pragma once
+
+#include "host/headless/options.h"
+
+namespace host {
+
+// Exit codes of the window host, beside the program's own and launch.h's.
+inline constexpr int exit_no_display = 69;      // no window could be opened (no display)
+inline constexpr int exit_window_closed = 125;  // the window was closed before the program ended
+inline constexpr int exit_interrupted = 130;    // Ctrl+C (SIGINT), as a shell reports it
+inline constexpr int exit_terminated = 143;     // SIGTERM
+
+// The whole windowed run (or --list-joysticks); returns the exit code.
+int run_window(const launch_options& options);
+
+}  // namespace host
