@@ -34,4 +34,20 @@ inline std::uint8_t LitOctet() {
     return octet;
 }
 
+// For a decoder that walks the buffer itself: the bytes of the current fill
+// not handed out yet (`nombre` of them), then Consomme with how many it took
+// (at most `nombre`). Taking bytes this way or one by one with LitOctet
+// reads the file the same way: a fill used up is refilled at once.
+inline const std::uint8_t* Restants(std::uint16_t& nombre) {
+    nombre = static_cast<std::uint16_t>(LongueurRemplie - PosTampon);
+    return ZoneTampon + PosTampon;
+}
+inline void Consomme(std::uint16_t nombre) {
+    if (nombre == 0)
+        return;
+    PosTampon = static_cast<std::uint16_t>(PosTampon + nombre);
+    if (PosTampon == LongueurRemplie)
+        Remplit();
+}
+
 }  // namespace Tampon

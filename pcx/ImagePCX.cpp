@@ -21,6 +21,7 @@
 // width's pixels are drawn.
 #include "pcx/ImagePCX.h"
 
+#include <bit>
 #include <cstring>
 
 #include "draw/Palette.h"
@@ -58,51 +59,136 @@ constexpr Chaine MessageLargeur = cp437("Image trop large");
 // The end of the picture lies before its start.
 constexpr Chaine MessageDimensions = cp437("Dimensions de l'image incorrectes");
 
+// The three planes of a 24-bit line as they are decoded: the widest plane
+// that LignePCX holds three times over, with a run's excess.
+std::array<std::array<std::uint8_t, 29184 / 3>, 3> Plans{};
+
 std::uint8_t Profondeur = 0;
 std::uint32_t LongueurPlan = 0;    // bytes of one plane of a line in the file
 std::uint16_t PixelsDessines = 0;  // pixels of a line given to the block writer
 std::uint32_t NombreLignes = 0;
 std::uint16_t Decalage = 0;  // the picture's height less one, for the centring
 
-// One plane of palette indices, LongueurPlan bytes; a run may end past them.
-void DecodeLigne8() {
-    std::uint8_t* ligne = LignePCX.data();
-    std::uint32_t position = 0;
-    while (position < LongueurPlan) {
-        std::uint8_t octet = Tampon::LitOctet();
-        if (octet >= OctetRepetition) {
-            std::uint32_t nombre = octet & 0x3Fu;
-            std::uint8_t valeur = Tampon::LitOctet();
-            std::memset(ligne + position, valeur, nombre);
-            position += nombre;
-        } else {
-            ligne[position++] = octet;
-        }
+// Writes `nombre` copies of a value into one plane of the line, `Pas` bytes
+// apart. Sixteen (depth 8) or four (depth 24) copies go out whatever the
+// count: those past it are rewritten by what follows and stay within the
+// excess of a run that the line buffer keeps.
+template <std::uint32_t Pas>
+inline void EcritRepetition(std::uint8_t* sortie, std::uint8_t valeur, std::uint32_t nombre) {
+    if constexpr (Pas == 1) {
+        std::uint64_t motif = valeur * 0x0101010101010101ull;
+        std::memcpy(sortie, &motif, 8);
+        std::memcpy(sortie + 8, &motif, 8);
+        if (nombre > 16)
+            std::memset(sortie, valeur, nombre);
+    } else {
+        sortie[0] = valeur;
+        sortie[Pas] = valeur;
+        sortie[2 * Pas] = valeur;
+        sortie[3 * Pas] = valeur;
+        for (std::uint32_t k = 4; k < nombre; ++k)
+            sortie[k * Pas] = valeur;
     }
 }
 
-// Three planes, red, green, blue, into blue, green, red triples: plane p
-// fills byte 2 - p of every three.
-void DecodeLigne24() {
-    for (std::uint32_t plan = 0; plan < 3; ++plan) {
-        std::uint8_t* sortie = LignePCX.data() + (2 - plan);
-        std::uint32_t compte = 0;
-        while (compte < LongueurPlan) {
+// Eight bytes into one plane, `Pas` bytes apart.
+template <std::uint32_t Pas>
+inline void EcritHuit(std::uint8_t* sortie, const std::uint8_t* octets) {
+    if constexpr (Pas == 1) {
+        std::memcpy(sortie, octets, 8);
+    } else {
+        for (std::uint32_t k = 0; k < 8; ++k)
+            sortie[k * Pas] = octets[k];
+    }
+}
+
+// How many of eight bytes, in file order, come before the first run byte
+// (both top bits set); 8 when there is none.
+inline std::uint32_t LitterauxEnTete(const std::uint8_t* octets) {
+    std::uint64_t mot = 0;
+    std::memcpy(&mot, octets, 8);
+    std::uint64_t repetitions = mot & (mot << 1) & 0x8080808080808080ull;
+    if (repetitions == 0)
+        return 8;
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::uint32_t>(std::countr_zero(repetitions)) / 8;
+    else
+        return static_cast<std::uint32_t>(std::countl_zero(repetitions)) / 8;
+}
+
+// One plane of a line: `longueur` pixels counted, one byte each, written
+// `Pas` bytes apart from `sortie`. A run may end past them; the rest of a run
+// is never carried over to the next plane or line.
+//
+// The bytes come straight from the read buffer while they lie in the
+// current fill, eight at a time while eight single bytes would still belong
+// to the plane; through LitOctet when an item straddles two fills or the data
+// has ended. Either way each byte of the data is taken once, in order.
+template <std::uint32_t Pas>
+void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
+    std::uint32_t compte = 0;
+    while (compte < longueur) {
+        std::uint16_t disponibles = 0;
+        const std::uint8_t* const debut = Tampon::Restants(disponibles);
+        if (disponibles < 2) {
             std::uint8_t octet = Tampon::LitOctet();
+            std::uint32_t nombre = 1;
             if (octet >= OctetRepetition) {
-                std::uint32_t nombre = octet & 0x3Fu;
-                std::uint8_t valeur = Tampon::LitOctet();
-                for (std::uint32_t k = 0; k < nombre; ++k) {
-                    *sortie = valeur;
-                    sortie += 3;
-                }
-                compte += nombre;
-            } else {
-                *sortie = octet;
-                sortie += 3;
-                ++compte;
+                nombre = octet & 0x3Fu;
+                octet = Tampon::LitOctet();
             }
+            EcritRepetition<Pas>(sortie + compte * Pas, octet, nombre);
+            compte += nombre;
+            continue;
         }
+        const std::uint8_t* lu = debut;
+        const std::uint8_t* const fin = debut + disponibles;
+        while (compte + 8 <= longueur && fin - lu >= 9) {
+            std::uint32_t litteraux = LitterauxEnTete(lu);
+            EcritHuit<Pas>(sortie + compte * Pas, lu);
+            compte += litteraux;
+            lu += litteraux;
+            if (litteraux == 8)
+                continue;
+            std::uint32_t nombre = lu[0] & 0x3Fu;
+            EcritRepetition<Pas>(sortie + compte * Pas, lu[1], nombre);
+            compte += nombre;
+            lu += 2;
+        }
+        while (compte < longueur && fin - lu >= 2) {
+            std::uint8_t octet = *lu++;
+            std::uint32_t nombre = 1;
+            if (octet >= OctetRepetition) {
+                nombre = octet & 0x3Fu;
+                octet = *lu++;
+            }
+            EcritRepetition<Pas>(sortie + compte * Pas, octet, nombre);
+            compte += nombre;
+        }
+        Tampon::Consomme(static_cast<std::uint16_t>(lu - debut));
+    }
+}
+
+// Depth 8: one plane of palette indices.
+void DecodeLigne8() {
+    DecodePlan<1>(LignePCX.data(), LongueurPlan);
+}
+
+// Depth 24: three planes, red, green, blue, into blue, green, red triples;
+// plane p fills byte 2 - p of every three. Each plane is decoded whole into
+// a plane buffer of its own, then the three are woven into LignePCX: the
+// drawn pixels come out as if each plane had been written there directly.
+void DecodeLigne24() {
+    for (std::uint32_t plan = 0; plan < 3; ++plan)
+        DecodePlan<1>(Plans[plan].data(), LongueurPlan);
+    std::uint8_t* sortie = LignePCX.data();
+    const std::uint8_t* rouge = Plans[0].data();
+    const std::uint8_t* vert = Plans[1].data();
+    const std::uint8_t* bleu = Plans[2].data();
+    for (std::uint32_t i = 0; i < PixelsDessines; ++i, sortie += 3) {
+        sortie[0] = bleu[i];
+        sortie[1] = vert[i];
+        sortie[2] = rouge[i];
     }
 }
 

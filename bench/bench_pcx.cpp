@@ -1,0 +1,139 @@
+// AfficheImagePCX on a fresh emulated PC: the tester's own picture in its
+// 320x200x8 mode, and 1024x768 pictures of 8 and 24 bits made here, each in
+// a mode of its depth. One iteration is one whole call: open, header, the
+// decode and the block writes of every line, the palette, the close.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/TestManette.h"
+#include "pcx/ImagePCX.h"
+#include "platform/machine.h"
+#include "tests/support/test_machine.h"
+#include "vesa/Vesa2.h"
+
+namespace {
+
+// Run-length encoding of one plane of a line, as the usual writers do it.
+void encode(const std::uint8_t* bytes, std::size_t n, std::vector<std::uint8_t>& out) {
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t run = 1;
+        while (i + run < n && run < 63 && bytes[i + run] == bytes[i])
+            ++run;
+        if (run > 1 || bytes[i] >= 0xC0)
+            out.push_back(static_cast<std::uint8_t>(0xC0 | run));
+        out.push_back(bytes[i]);
+        i += run;
+    }
+}
+
+// A picture with what photographs and drawings have: smooth gradients that
+// make short runs, flat areas that make long ones, and noise that makes none.
+std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
+    std::vector<std::uint8_t> file(128, 0);
+    file[0] = 10;
+    file[1] = 5;
+    file[2] = 1;
+    file[3] = 8;
+    file[8] = static_cast<std::uint8_t>((width - 1) & 0xFF);
+    file[9] = static_cast<std::uint8_t>((width - 1) >> 8);
+    file[10] = static_cast<std::uint8_t>((height - 1) & 0xFF);
+    file[11] = static_cast<std::uint8_t>((height - 1) >> 8);
+    file[65] = static_cast<std::uint8_t>(planes);
+    file[66] = static_cast<std::uint8_t>(width & 0xFF);
+    file[67] = static_cast<std::uint8_t>(width >> 8);
+    std::uint32_t seed = 12345;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int p = 0; p < planes; ++p) {
+            for (int x = 0; x < width; ++x) {
+                seed = seed * 1103515245u + 12345u;
+                std::uint8_t v = 0;
+                if (x < width / 3)
+                    v = static_cast<std::uint8_t>((x * 4 + y + p * 50) / 5);  // gradient
+                else if (x < 2 * width / 3)
+                    v = static_cast<std::uint8_t>(((x / 40 + y / 40) & 1) ? 200 : 30);  // flat
+                else
+                    v = static_cast<std::uint8_t>(seed >> 24);  // noise
+                line[static_cast<std::size_t>(x)] = v;
+            }
+            encode(line.data(), line.size(), file);
+        }
+    }
+    if (planes == 1) {
+        file.push_back(0x0C);
+        for (int i = 0; i < 768; ++i)
+            file.push_back(static_cast<std::uint8_t>(i * 7));
+    }
+    return file;
+}
+
+std::filesystem::path bench_folder() {
+    static const std::filesystem::path p =
+        std::filesystem::temp_directory_path() / ("tm-bench-pcx-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(p);
+    return p;
+}
+
+void write(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return;
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+void show(benchmark::State& state, const std::filesystem::path& file, std::uint16_t width,
+          std::uint16_t height, std::uint8_t bits) {
+    platform::machine_config config;
+    config.dos_directory = file.parent_path();
+    testing_support::fresh_machine f(config);
+    TestManette::InitialiseModules();
+    Vesa2::LanceMode(width, height, bits);
+    const Chaine nom(file.filename().string());
+    for (auto _ : state) {
+        ImagePCX::AfficheImagePCX(0, 0, nom);
+    }
+    benchmark::DoNotOptimize(f.pc().video_memory()[0]);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(file)));
+}
+
+void BM_Manette(benchmark::State& state) {
+    const char* src = std::getenv("TM_SOURCE_DIR");
+    std::filesystem::path root = src != nullptr
+                                     ? std::filesystem::path(src)
+                                     : std::filesystem::path(__FILE__).parent_path().parent_path();
+    std::filesystem::path file = root / "assets" / "Manette.pcx";
+    if (!std::filesystem::exists(file)) {
+        state.SkipWithError("assets/Manette.pcx is not there yet");
+        return;
+    }
+    show(state, file, 320, 200, 8);
+}
+
+void BM_Picture1024x768x8(benchmark::State& state) {
+    std::filesystem::path file = bench_folder() / "image8.pcx";
+    write(file, make_picture(1024, 768, 1));
+    show(state, file, 1024, 768, 8);
+    std::filesystem::remove(file);
+}
+
+void BM_Picture1024x768x24(benchmark::State& state) {
+    std::filesystem::path file = bench_folder() / "image24.pcx";
+    write(file, make_picture(1024, 768, 3));
+    show(state, file, 1024, 768, 24);
+    std::filesystem::remove(file);
+}
+
+BENCHMARK(BM_Manette)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Picture1024x768x8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Picture1024x768x24)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

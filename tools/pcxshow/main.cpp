@@ -1,0 +1,182 @@
+// pcxshow: shows one PCX picture with the tester's reader on the emulated PC
+// and writes what came out.
+//
+//   pcxshow FILE [--mode WxHxBITS] [--png OUT] [--raw OUT] [--repeat N]
+//
+// The mode (320x200x8 by default) is launched as the tester launches its
+// own, then AfficheImagePCX(0, 0, FILE) draws the picture; FILE's folder is
+// the DOS current directory. --png writes the screen as the user sees it;
+// --raw the first W x H pixels of video memory (W x bytes-per-pixel a row,
+// from offset 0), then for 8-bit modes the 768 DAC bytes; --repeat N draws N
+// times and prints the median time of one AfficheImagePCX in microseconds.
+// A fatal screen is printed as text and its exit code is pcxshow's.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "console/EcranTexte.h"
+#include "draw/Palette.h"
+#include "errors/Erreurs.h"
+#include "files/Fichiers.h"
+#include "files/Tampon.h"
+#include "host/common/png_file.h"
+#include "host/common/screen.h"
+#include "pcx/ImagePCX.h"
+#include "platform/machine.h"
+#include "vesa/Vesa2.h"
+
+namespace tools {
+
+namespace {
+
+// Real time, no input, nothing to present: the reader never waits.
+class show_host : public platform::host {
+  public:
+    std::uint64_t now_us() override {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - start_)
+                                              .count());
+    }
+    void elapse_us(std::uint64_t) override {}
+    void sleep_until_us(std::uint64_t) override {}
+    void poll_input() override {}
+    void wait_for_key() override { throw platform::host_abort{124, "pcxshow reads no keys"}; }
+    void present(const platform::machine&) override {}
+
+  private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+struct options {
+    std::string file;
+    int width = 320, height = 200, bits = 8;
+    std::string png, raw;
+    int repeat = 0;
+};
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: pcxshow FILE [--mode WxHxBITS] [--png OUT] [--raw OUT] [--repeat N]\n");
+    return 64;
+}
+
+bool parse(int argc, char** argv, options& o) {
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        bool has_value = i + 1 < argc;
+        if (a == "--mode" && has_value) {
+            if (std::sscanf(argv[++i], "%dx%dx%d", &o.width, &o.height, &o.bits) != 3 ||
+                o.width <= 0 || o.height <= 0 || o.width > 0xFFFF || o.height > 0xFFFF ||
+                o.bits <= 0 || o.bits > 32)
+                return false;
+        } else if (a == "--png" && has_value) {
+            o.png = argv[++i];
+        } else if (a == "--raw" && has_value) {
+            o.raw = argv[++i];
+        } else if (a == "--repeat" && has_value) {
+            o.repeat = std::atoi(argv[++i]);
+            if (o.repeat <= 0)
+                return false;
+        } else if (!a.empty() && a[0] != '-' && o.file.empty()) {
+            o.file = a;
+        } else {
+            return false;
+        }
+    }
+    return !o.file.empty();
+}
+
+int bytes_per_pixel(int bits) {
+    return bits <= 8 ? 1 : bits <= 16 ? 2 : bits <= 24 ? 3 : 4;
+}
+
+bool write_raw(const platform::machine& m, const options& o) {
+    std::FILE* out = std::fopen(o.raw.c_str(), "wb");
+    if (out == nullptr)
+        return false;
+    std::size_t bytes = static_cast<std::size_t>(o.width) * static_cast<std::size_t>(o.height) *
+                        static_cast<std::size_t>(bytes_per_pixel(o.bits));
+    bytes = std::min(bytes, m.video_memory().size());
+    bool ok = std::fwrite(m.video_memory().data(), 1, bytes, out) == bytes;
+    if (o.bits == 8)
+        ok = ok && std::fwrite(m.dac().rgb.data(), 1, 768, out) == 768;
+    return std::fclose(out) == 0 && ok;
+}
+
+int run(const options& o) {
+    std::filesystem::path path = std::filesystem::absolute(o.file);
+    show_host h;
+    platform::machine_config config;
+    config.dos_directory = path.parent_path();
+    platform::machine m(h, config);
+    platform::set_current(&m);
+
+    std::vector<double> times_us;
+    int code = -1;
+    try {
+        EcranTexte::Initialise();
+        Erreurs::Initialise();
+        Fichiers::Initialise();
+        Palette::Initialise();
+        Tampon::Initialise();
+        Vesa2::Initialise();
+        ImagePCX::Initialise();
+        Vesa2::LanceMode(static_cast<std::uint16_t>(o.width), static_cast<std::uint16_t>(o.height),
+                         static_cast<std::uint8_t>(o.bits));
+        Chaine nom(path.filename().string());
+        int runs = std::max(o.repeat, 1);
+        for (int i = 0; i < runs; ++i) {
+            auto t0 = std::chrono::steady_clock::now();
+            ImagePCX::AfficheImagePCX(0, 0, nom);
+            auto t1 = std::chrono::steady_clock::now();
+            times_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        }
+    } catch (const platform::program_end& e) {
+        code = e.code;
+    } catch (const platform::host_abort& e) {
+        std::fprintf(stderr, "pcxshow: %s\n", e.reason.c_str());
+        code = e.code;
+    }
+    platform::set_current(nullptr);
+
+    if (code >= 0 && m.geometry().text) {
+        std::fputs(host::text_screen_dump(m, ::isatty(STDOUT_FILENO) != 0).c_str(), stdout);
+    }
+    if (!o.png.empty()) {
+        std::string error;
+        if (!host::write_png(o.png, host::render_screen(m), &error)) {
+            std::fprintf(stderr, "pcxshow: %s\n", error.c_str());
+            return 70;
+        }
+    }
+    if (!o.raw.empty() && !write_raw(m, o)) {
+        std::fprintf(stderr, "pcxshow: cannot write %s\n", o.raw.c_str());
+        return 70;
+    }
+    if (code >= 0)
+        return code;
+    if (o.repeat > 0) {
+        std::sort(times_us.begin(), times_us.end());
+        std::size_t n = times_us.size();
+        double median = n % 2 == 1 ? times_us[n / 2] : (times_us[n / 2 - 1] + times_us[n / 2]) / 2;
+        std::printf("median_us %.1f runs %zu\n", median, n);
+    }
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace tools
+
+int main(int argc, char** argv) {
+    tools::options o;
+    if (!tools::parse(argc, argv, o))
+        return tools::usage();
+    return tools::run(o);
+}
