@@ -1,6 +1,7 @@
 #include "host/headless/headless_host.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -22,6 +23,13 @@ std::string read_all(std::FILE* f) {
     return s;
 }
 
+// CTest runs each test in its own process, many at once: every rig gets its own folder.
+std::filesystem::path unique_dir() {
+    static int serial = 0;
+    return std::filesystem::path(testing::TempDir()) /
+           ("headless_host_test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+}
+
 // A headless host and its machine, the script given as text, outputs in a temp folder.
 struct rig {
     std::filesystem::path dir;
@@ -30,7 +38,7 @@ struct rig {
     platform::machine m;
 
     explicit rig(const std::string& text, const char* stick = "4a4b", std::uint64_t budget = 1000)
-        : dir(std::filesystem::path(testing::TempDir()) / "headless_host_test"),
+        : dir(unique_dir()),
           err(std::tmpfile()),
           h(host::parse_script(text, "t", dir), *host::find_stick_model(stick), budget, err),
           m(h, {}) {
