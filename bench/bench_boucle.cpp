@@ -4,6 +4,8 @@
 // the next retrace instead of sleeping.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include "app/TestManette.h"
 #include "joystick/PortJeu.h"
 #include "platform/machine.h"
@@ -33,6 +35,7 @@ void prepare(testing_support::fresh_machine& f, bool time_out) {
 
 void pass(benchmark::State& state, bool time_out) {
     testing_support::fresh_machine f;
+    f.host().quiet = UINT64_MAX;  // as the window host: nothing to hear of mid-sample
     prepare(f, time_out);
     for (auto _ : state) {
         TestManette::AfficheManette();

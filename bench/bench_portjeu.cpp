@@ -2,6 +2,8 @@
 // interrupts masked) and a centred four-axis stick (575 reads).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+
 #include "host/sticks/stick_models.h"
 #include "joystick/PortJeu.h"
 #include "tests/support/test_machine.h"
@@ -10,6 +12,7 @@ namespace {
 
 void run(benchmark::State& state, const platform::game_port_input& input) {
     testing_support::fresh_machine f;
+    f.host().quiet = UINT64_MAX;  // as the window host: nothing to hear of mid-sample
     PortJeu::Initialise();
     f.pc().plug_game_port(input);
     const std::uint64_t reads_before = f.pc().game_port().reads;

@@ -25,13 +25,15 @@ constexpr std::uint64_t frame_start_us(std::uint64_t frame) {
 constexpr std::uint64_t frame_at_us(std::uint64_t t_us) {
     // Smallest n with frame_start_us(n + 1) > t.
     std::uint64_t n = t_us * frames_per_second / frame_us_numerator;
-    while (frame_start_us(n + 1) <= t_us) ++n;
-    while (n > 0 && frame_start_us(n) > t_us) --n;
+    while (frame_start_us(n + 1) <= t_us)
+        ++n;
+    while (n > 0 && frame_start_us(n) > t_us)
+        --n;
     return n;
 }
 
 class host {
-public:
+  public:
     virtual ~host() = default;
 
     // Microseconds since the program started (virtual in the headless host).
@@ -39,6 +41,11 @@ public:
     // The processor spent this long (one game-port read costs a microsecond).
     // A real-time host ignores it; the headless host advances its clock.
     virtual void elapse_us(std::uint64_t us) = 0;
+    // How many microseconds the processor may spend before the host must hear of
+    // them through elapse_us: nothing of the host's falls due sooner. The machine
+    // then adds up game-port reads itself instead of calling for each one.
+    // 0 (the default): tell me every microsecond.
+    virtual std::uint64_t quiet_us() { return 0; }
     // The program waits, without spinning, until time t (a retrace edge).
     virtual void sleep_until_us(std::uint64_t t_us) = 0;
 

@@ -21,11 +21,14 @@ constexpr std::size_t keyboard_buffer_keys = 15;
 }  // namespace
 
 machine& current() {
-    if (current_machine == nullptr) throw std::logic_error("no emulated machine is running");
+    if (current_machine == nullptr)
+        throw std::logic_error("no emulated machine is running");
     return *current_machine;
 }
 
-void set_current(machine* m) { current_machine = m; }
+void set_current(machine* m) {
+    current_machine = m;
+}
 
 machine::machine(host& h, machine_config config)
     : host_(&h),
@@ -47,7 +50,9 @@ machine::machine(host& h, machine_config config)
 
 // ---------------------------------------------------------------- memory
 
-std::uint8_t* machine::graphics_window() { return vram_.data() + vbe_->write_window_offset(); }
+std::uint8_t* machine::graphics_window() {
+    return vram_.data() + vbe_->write_window_offset();
+}
 
 const std::uint8_t* machine::graphics_window_read() const {
     return vram_.data() + vbe_->read_window_offset();
@@ -83,7 +88,8 @@ void machine::port_out(std::uint16_t port, std::uint8_t value) {
             crtc_.index = value;
             break;
         case 0x3D5:
-            if (crtc_.index < crtc_.regs.size()) crtc_.regs[crtc_.index] = value;
+            if (crtc_.index < crtc_.regs.size())
+                crtc_.regs[crtc_.index] = value;
             break;
         default:
             break;  // a port nobody decodes
@@ -117,9 +123,19 @@ std::uint8_t machine::port_in(std::uint16_t port) {
     }
 }
 
+void machine::settle_time() {
+    if (pending_us_ != 0) {
+        std::uint64_t us = pending_us_;
+        pending_us_ = 0;
+        host_->elapse_us(us);
+    }
+    quiet_left_us_ = 0;
+}
+
 std::uint8_t machine::read_input_status() {
     // Reading 3DAh also resets the attribute controller's flip-flop; nothing
     // here uses that controller, so only the retrace bit is modelled.
+    settle_time();
     std::uint64_t t = host_->now_us();
     std::uint64_t frame = frame_at_us(t);
     std::uint64_t start = frame_start_us(frame);
@@ -129,7 +145,8 @@ std::uint8_t machine::read_input_status() {
         std::uint64_t edge = retrace ? start + retrace_length_us : frame_start_us(frame + 1);
         host_->sleep_until_us(edge);
         retrace = !retrace;
-        if (retrace) host_->present(*this);
+        if (retrace)
+            host_->present(*this);
     }
     last_status_valid_ = true;
     last_status_retrace_ = retrace;
@@ -161,8 +178,12 @@ void machine::bios_set_mode(std::uint8_t mode) {
     last_status_valid_ = false;
 }
 
-const std::uint8_t* machine::font_8x8() const { return font_8x8_table; }
-const std::uint8_t* machine::font_8x16() const { return font_8x16_table; }
+const std::uint8_t* machine::font_8x8() const {
+    return font_8x8_table;
+}
+const std::uint8_t* machine::font_8x16() const {
+    return font_8x16_table;
+}
 
 std::uint8_t machine::text_colour_dac_index(std::uint8_t c) {
     // The attribute controller's palette registers after a mode 03h set:
@@ -174,7 +195,8 @@ std::uint8_t machine::text_colour_dac_index(std::uint8_t c) {
 
 machine::display_geometry machine::geometry() const {
     display_geometry g;
-    if (video_mode_ == 0x03) return g;
+    if (video_mode_ == 0x03)
+        return g;
     g.text = false;
     if (video_mode_ == 0x13) {
         g.width = 320;
@@ -196,17 +218,21 @@ machine::display_geometry machine::geometry() const {
 
 void machine::push_key(keystroke k) {
     // A full BIOS buffer drops the key (the BIOS beeps).
-    if (keys_.size() < keyboard_buffer_keys) keys_.push_back(k);
+    if (keys_.size() < keyboard_buffer_keys)
+        keys_.push_back(k);
 }
 
 bool machine::key_waiting() {
+    settle_time();
     host_->poll_input();
     return !keys_.empty();
 }
 
 keystroke machine::read_key() {
+    settle_time();
     host_->poll_input();
-    while (keys_.empty()) host_->wait_for_key();
+    while (keys_.empty())
+        host_->wait_for_key();
     keystroke k = keys_.front();
     keys_.pop_front();
     return k;
@@ -215,27 +241,43 @@ keystroke machine::read_key() {
 // ---------------------------------------------------------------- game port
 
 void machine::trigger_game_port() {
+    settle_time();
     host_->poll_input();
     port_.trigger_us = host_->now_us();
     ++port_.triggers;
+    port_axes_running_ = 0;
+    port_axes_endless_ = 0;
     for (std::size_t k = 0; k < 4; ++k) {
         std::int32_t c = port_.input.counts[k];
         port_.endless[k] = port_.input.plugged && c < 0;
         port_.remaining[k] = (port_.input.plugged && c > 0) ? static_cast<std::uint32_t>(c) : 0;
+        if (port_.endless[k])
+            port_axes_endless_ |= static_cast<std::uint8_t>(1u << k);
+        if (port_.remaining[k] > 0)
+            port_axes_running_ |= static_cast<std::uint8_t>(1u << k);
     }
 }
 
 std::uint8_t machine::read_game_port() {
-    host_->elapse_us(1);
+    // An ISA read of the port takes about a microsecond.
+    if (quiet_left_us_ > 0) {
+        --quiet_left_us_;
+        ++pending_us_;
+    } else {
+        settle_time();
+        host_->elapse_us(1);
+        quiet_left_us_ = host_->quiet_us();
+    }
     ++port_.reads;
-    if (!port_.input.plugged) return 0xFF;  // nothing on the port: every line floats high
-    std::uint8_t b = static_cast<std::uint8_t>((port_.input.lines & 0x0F) << 4);
-    for (std::size_t k = 0; k < 4; ++k) {
-        if (port_.endless[k]) {
-            b |= static_cast<std::uint8_t>(1u << k);
-        } else if (port_.remaining[k] > 0) {
-            b |= static_cast<std::uint8_t>(1u << k);
-            --port_.remaining[k];
+    if (!port_.input.plugged)
+        return 0xFF;  // nothing on the port: every line floats high
+    std::uint8_t b =
+        static_cast<std::uint8_t>((port_.input.lines & 0x0F) << 4 | port_axes_endless_);
+    if (port_axes_running_ != 0) {
+        b |= port_axes_running_;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if ((port_axes_running_ >> k & 1) != 0 && --port_.remaining[k] == 0)
+                port_axes_running_ &= static_cast<std::uint8_t>(~(1u << k));
         }
     }
     return b;
@@ -243,6 +285,9 @@ std::uint8_t machine::read_game_port() {
 
 // ---------------------------------------------------------------- program end
 
-void machine::terminate(int code) { throw program_end{code}; }
+void machine::terminate(int code) {
+    settle_time();
+    throw program_end{code};
+}
 
 }  // namespace platform

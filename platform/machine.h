@@ -19,10 +19,10 @@
 
 namespace platform {
 
-inline constexpr std::size_t window_bytes = 0x10000;          // the A000h window
-inline constexpr std::size_t text_memory_bytes = 0x8000;      // B800:0000 .. B800:7FFF
-inline constexpr std::size_t real_memory_bytes = 0x110000;    // 1 MB and the wrap above it
-inline constexpr std::uint16_t bios_cursor_offset = 0x0450;   // 0040:0050 column, 0040:0051 row
+inline constexpr std::size_t window_bytes = 0x10000;         // the A000h window
+inline constexpr std::size_t text_memory_bytes = 0x8000;     // B800:0000 .. B800:7FFF
+inline constexpr std::size_t real_memory_bytes = 0x110000;   // 1 MB and the wrap above it
+inline constexpr std::uint16_t bios_cursor_offset = 0x0450;  // 0040:0050 column, 0040:0051 row
 
 // What is plugged into the game port, as the stick model gives it.
 struct game_port_input {
@@ -53,7 +53,7 @@ struct vga_dac {
     std::uint8_t write_component = 0;  // 0..2 within the entry being written
     std::uint8_t read_component = 0;
     std::array<std::uint8_t, 3> pending{};  // a write takes effect once the triple is complete
-    std::uint8_t state = 0;                  // 0: writing, 3: reading
+    std::uint8_t state = 0;                 // 0: writing, 3: reading
 };
 
 // CRTC, index at 3D4h and data at 3D5h; a 16-bit OUT to 3D4h writes both.
@@ -78,7 +78,7 @@ struct game_port_state {
 };
 
 struct machine_config {
-    std::string video = "vbe2";       // the video adapter profile (see vbe.h)
+    std::string video = "vbe2";          // the video adapter profile (see vbe.h)
     std::uint64_t heap_bytes = 400'000;  // free memory the DOS heap answers
     std::filesystem::path dos_directory = ".";
     // Where the program's standard output goes (the run time's error lines).
@@ -86,12 +86,17 @@ struct machine_config {
 };
 
 class machine {
-public:
+  public:
     machine(host& h, machine_config config);
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
     host& host_side() { return *host_; }
+    // The time now, game-port reads included (hands them over to the host first).
+    std::uint64_t now_us() {
+        settle_time();
+        return host_->now_us();
+    }
     const machine_config& config() const { return config_; }
 
     // --- memory shared with the display ---
@@ -162,7 +167,11 @@ public:
     dos_state& dos() { return dos_; }
     [[noreturn]] void terminate(int code);
 
-private:
+  private:
+    // Hands the time spent in game-port reads over to the host; done before
+    // every other call to the host, so the host always sees the right time.
+    void settle_time();
+
     host* host_;
     machine_config config_;
     std::vector<std::uint8_t> vram_;
@@ -176,6 +185,10 @@ private:
     bool last_status_retrace_ = false;
     std::deque<keystroke> keys_;
     game_port_state port_{};
+    std::uint8_t port_axes_running_ = 0;  // axes whose timer still counts down
+    std::uint8_t port_axes_endless_ = 0;  // axes that never fall
+    std::uint64_t pending_us_ = 0;        // spent, not yet told to the host
+    std::uint64_t quiet_left_us_ = 0;     // may still be spent without telling it
     std::unique_ptr<vbe_bios> vbe_;
     dos_state dos_;
 };

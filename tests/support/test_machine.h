@@ -13,11 +13,14 @@ namespace testing_support {
 // Keys queued with `type` arrive when the program asks; a wait for a key with
 // none left ends the run with host_abort{124}.
 class test_host : public platform::host {
-public:
+  public:
     std::uint64_t now_us() override { return now_; }
     void elapse_us(std::uint64_t us) override { now_ += us; }
+    // A host with no events of its own may let the machine count reads alone.
+    std::uint64_t quiet_us() override { return quiet; }
     void sleep_until_us(std::uint64_t t) override {
-        if (t > now_) now_ = t;
+        if (t > now_)
+            now_ = t;
         ++sleeps;
     }
     void poll_input() override {}
@@ -27,23 +30,24 @@ public:
     void type(std::uint8_t scan, std::uint8_t character) { pending_.push_back({scan, character}); }
 
     platform::machine* m = nullptr;
+    std::uint64_t quiet = 0;  // 0: hear of every microsecond, as the tests expect
     std::uint64_t sleeps = 0;
     std::uint64_t frames_presented = 0;
 
-private:
+  private:
     std::uint64_t now_ = 0;
     std::deque<platform::keystroke> pending_;
 };
 
 // Owns a host and a machine and makes it the current one for its lifetime.
 class fresh_machine {
-public:
+  public:
     explicit fresh_machine(platform::machine_config config = {});
     ~fresh_machine();
     platform::machine& pc() { return *machine_; }
     test_host& host() { return host_; }
 
-private:
+  private:
     test_host host_;
     std::unique_ptr<platform::machine> machine_;
 };

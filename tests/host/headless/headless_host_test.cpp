@@ -84,6 +84,7 @@ TEST(HeadlessHost, EachGamePortReadCostsAMicrosecond) {
     r.m.trigger_game_port();
     for (int i = 0; i < 250; ++i)
         r.m.read_game_port();
+    EXPECT_EQ(r.m.now_us(), 250u);
     EXPECT_EQ(r.h.now_us(), 250u);
     EXPECT_EQ(r.m.game_port().trigger_us, 0u);
 }
