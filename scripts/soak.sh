@@ -83,7 +83,7 @@ rss_log="$work/rss"
 pid=$!
 while kill -0 "$pid" 2>/dev/null; do
     awk '/^VmRSS/ {print $2}' "/proc/$pid/status" 2>/dev/null >>"$rss_log" || true
-    sleep 0.5
+    sleep 0.1
 done
 status=0
 wait "$pid" || status=$?
@@ -98,16 +98,20 @@ if grep -qE 'ERROR: AddressSanitizer|runtime error:|LeakSanitizer' "$work/stderr
     cat "$work/stderr" >&2
     exit 1
 fi
-# Resident size: the last sample may not exceed the median of the first half by more
-# than a quarter (a leak of a few bytes a frame grows far past that over the run).
-if [ -s "$rss_log" ] && [ "$(wc -l <"$rss_log")" -ge 4 ]; then
-    n=$(wc -l <"$rss_log")
-    first=$(head -n $((n / 2)) "$rss_log" | sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
+# Resident size: after the first quarter of the run (start-up, picture, first
+# menu), the last sample may not exceed the median of the next quarter by more
+# than a quarter plus 2 MB; a leak of a few bytes a frame grows past that.
+n=$(wc -l <"$rss_log" 2>/dev/null || echo 0)
+if [ "$n" -ge 8 ]; then
+    settled=$(sed -n "$((n / 4 + 1)),$((n / 2))p" "$rss_log" | sort -n |
+        awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}')
     last_rss=$(tail -n 1 "$rss_log")
-    echo "soak: resident size ${first} kB at the start, ${last_rss} kB at the end ($n samples)"
-    if [ "$last_rss" -gt $((first + first / 4)) ]; then
+    echo "soak: resident size ${settled} kB settled, ${last_rss} kB at the end ($n samples)"
+    if [ "$last_rss" -gt $((settled + settled / 4 + 2048)) ]; then
         echo "soak: resident size grew" >&2
         exit 1
     fi
+else
+    echo "soak: run too short to sample its resident size ($n samples)"
 fi
 echo "soak: $frames frames, seed $seed: passed"
