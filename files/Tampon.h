@@ -39,7 +39,9 @@ inline std::uint8_t LitOctet() {
 // (at most `nombre`). Taking bytes this way or one by one with LitOctet
 // reads the file the same way: a fill used up is refilled at once.
 inline const std::uint8_t* Restants(std::uint16_t& nombre) {
-    nombre = static_cast<std::uint16_t>(LongueurRemplie - PosTampon);
+    // Once the data has ended LongueurRemplie is 0 and PosTampon keeps its value.
+    nombre = PosTampon < LongueurRemplie ? static_cast<std::uint16_t>(LongueurRemplie - PosTampon)
+                                         : std::uint16_t{0};
     return ZoneTampon + PosTampon;
 }
 inline void Consomme(std::uint16_t nombre) {

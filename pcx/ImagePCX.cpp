@@ -130,6 +130,13 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
     while (compte < longueur) {
         std::uint16_t disponibles = 0;
         const std::uint8_t* const debut = Tampon::Restants(disponibles);
+        if (disponibles == 0 && Tampon::FinAtteinte) {
+            // The data has ended: LitOctet gives 0 for ever, single pixels of
+            // colour 0 up to the end of the plane.
+            for (; compte < longueur; ++compte)
+                sortie[compte * Pas] = 0;
+            return;
+        }
         if (disponibles < 2) {
             std::uint8_t octet = Tampon::LitOctet();
             std::uint32_t nombre = 1;

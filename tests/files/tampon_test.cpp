@@ -130,3 +130,27 @@ TEST(LitOctet, EndLimitBeyondTheFileStopsWithCode100) {
     EXPECT_EQ(code, 100);
     EXPECT_EQ(d.output(), "Runtime error 100 at 3F00:0001.\r\n");
 }
+
+TEST(Restants, NothingOnceTheDataHasEnded) {
+    dos_folder_machine d(1'000);
+    write_file(d.folder / "f", counting(1'500));
+    open_lecture("f");
+    Tampon::AlloueTampon(1'200);
+    std::uint16_t n = 0;
+    const std::uint8_t* p = Tampon::Restants(n);
+    ASSERT_EQ(n, 1'000);
+    EXPECT_EQ(p[999], counting(1'000)[999]);
+    Tampon::Consomme(1'000);  // used up: the next fill holds the last 200
+    Tampon::Restants(n);
+    EXPECT_EQ(n, 200);
+    Tampon::Consomme(150);
+    EXPECT_EQ(Tampon::LitOctet(), counting(1'151)[1'150]);
+    Tampon::Restants(n);
+    EXPECT_EQ(n, 49);
+    Tampon::Consomme(49);
+    EXPECT_TRUE(Tampon::FinAtteinte);
+    Tampon::Restants(n);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(Tampon::LitOctet(), 0);
+    Tampon::LibereTampon();
+}

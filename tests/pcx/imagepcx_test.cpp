@@ -215,6 +215,23 @@ TEST(AfficheImagePCX, RunsOfDepth8) {
     }
 }
 
+TEST(AfficheImagePCX, WideLinesAfterTheDataEndsAreColourZero) {
+    for (std::uint8_t planes : {1, 3}) {
+        SCOPED_TRACE(planes);
+        pcx_machine m(320, 200, planes == 1 ? 8 : 24);
+        std::vector<std::uint8_t> data(40, 0x07);
+        ASSERT_EQ(m.show(raw_picture(fields(99, 2, planes), data, planes == 1)), ends);
+        std::size_t bytes = planes == 1 ? 1 : 3;
+        EXPECT_EQ(m.vram(bytes - 1), 7);  // the index, or the red of the first pixel
+        for (std::size_t x = 100 * bytes / 2; x < 100 * bytes; ++x)
+            ASSERT_EQ(m.vram(x), 0) << x;
+        for (std::size_t x = 0; x < 100 * bytes; ++x) {
+            ASSERT_EQ(m.vram(320 * bytes + x), 0) << x;
+            ASSERT_EQ(m.vram(640 * bytes + x), 0) << x;
+        }
+    }
+}
+
 TEST(AfficheImagePCX, Depth24PlanesBecomeBlueGreenRedAndRunsStopAtThePlane) {
     pcx_machine m(320, 200, 24);
     std::uint8_t dac_before[768] = {};
