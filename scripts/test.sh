@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the debug build, then the same tests under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run
-# of the picture reader and a short soak run.
+# of the picture reader and the soak runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -22,7 +22,6 @@ if [ -x fuzz/run.sh ]; then
     fuzz/run.sh 60
 fi
 
-if [ -x scripts/soak.sh ]; then
-    echo "== short soak run under the sanitizers"
-    scripts/soak.sh build/asan/testmanette 20000
-fi
+echo "== soak runs: a shorter one under the sanitizers, an hour of virtual time in the debug build"
+scripts/soak.sh build/asan/testmanette 50000
+scripts/soak.sh build/dev/testmanette 252000 2
