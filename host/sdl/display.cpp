@@ -1,6 +1,7 @@
 #include "host/sdl/display.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace host {
@@ -54,6 +55,7 @@ void draw_text_cursor(rgb_image& image, const platform::machine& m) {
     int cell_h = image.height / text_rows;
     std::uint8_t attribute = m.text_memory()[2 * cell + 1];
     std::uint8_t dac_index = platform::machine::text_colour_dac_index(attribute & 0x0F);
+    dac_index &= m.dac().pixel_mask;
     const std::uint8_t* rgb6 = &m.dac().rgb[3 * dac_index];
     std::uint8_t colour[3] = {dac_component_8bit(rgb6[0]), dac_component_8bit(rgb6[1]),
                               dac_component_8bit(rgb6[2])};
@@ -72,7 +74,103 @@ void draw_text_cursor(rgb_image& image, const platform::machine& m) {
     }
 }
 
+void paint_display(const platform::machine& m, bool cursor_on, const pixel_layout& layout,
+                   packed_frame& out) {
+    platform::machine::display_geometry g = m.geometry();
+    if (!g.text && g.bits_per_pixel == 8) {
+        const platform::vga_dac& dac = m.dac();
+        std::array<std::uint32_t, 256> table{};
+        for (std::size_t i = 0; i < table.size(); ++i) {
+            std::size_t e = (i & dac.pixel_mask) * 3;
+            table[i] =
+                layout.pack(dac_component_8bit(dac.rgb[e]), dac_component_8bit(dac.rgb[e + 1]),
+                            dac_component_8bit(dac.rgb[e + 2]));
+        }
+        out.width = g.width;
+        out.height = g.height;
+        std::size_t pixels = static_cast<std::size_t>(g.width) * g.height;
+        out.pixels.assign(pixels, layout.pack(0, 0, 0));
+        const std::vector<std::uint8_t>& vram = m.video_memory();
+        std::size_t shown = std::min(pixels, vram.size());  // beyond memory: black
+        for (std::size_t p = 0; p < shown; ++p)
+            out.pixels[p] = table[vram[p]];
+        return;
+    }
+    rgb_image image = render_screen(m);
+    if (g.text && cursor_on)
+        draw_text_cursor(image, m);
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
+    const std::uint8_t* rgb = image.rgb.data();
+    for (std::uint32_t& p : out.pixels) {
+        p = layout.pack(rgb[0], rgb[1], rgb[2]);
+        rgb += 3;
+    }
+}
+
+std::vector<row_band> changed_rows(const packed_frame& before, const packed_frame& now) {
+    std::vector<row_band> bands;
+    if (before.width != now.width || before.height != now.height ||
+        before.pixels.size() != now.pixels.size()) {
+        if (now.height > 0)
+            bands.push_back({0, now.height});
+        return bands;
+    }
+    const std::size_t w = static_cast<std::size_t>(now.width);
+    for (int y = 0; y < now.height; ++y) {
+        const std::uint32_t* a = before.pixels.data() + static_cast<std::size_t>(y) * w;
+        const std::uint32_t* b = now.pixels.data() + static_cast<std::size_t>(y) * w;
+        if (std::memcmp(a, b, w * sizeof *a) == 0)
+            continue;
+        if (!bands.empty() && bands.back().last == y)
+            bands.back().last = y + 1;
+        else
+            bands.push_back({y, y + 1});
+    }
+    return bands;
+}
+
+row_band scale_rows(const packed_frame& src, row_band band, std::uint32_t* dst, int pitch_pixels,
+                    screen_rect fit) {
+    if (src.width <= 0 || src.height <= 0 || fit.w <= 0 || fit.h <= 0)
+        return {};
+    band.first = std::clamp(band.first, 0, src.height);
+    band.last = std::clamp(band.last, band.first, src.height);
+    // First destination row showing source row s: the smallest dy with
+    // dy * height / fit.h >= s.
+    auto first_row_of = [&](int s) {
+        return static_cast<int>((static_cast<std::int64_t>(s) * fit.h + src.height - 1) /
+                                src.height);
+    };
+    row_band out{first_row_of(band.first), first_row_of(band.last)};
+    std::vector<int> columns(static_cast<std::size_t>(fit.w));
+    for (int dx = 0; dx < fit.w; ++dx)
+        columns[static_cast<std::size_t>(dx)] =
+            static_cast<int>(static_cast<std::int64_t>(dx) * src.width / fit.w);
+    int scaled_source = -1;
+    const std::uint32_t* scaled = nullptr;
+    for (int dy = out.first; dy < out.last; ++dy) {
+        int sy = static_cast<int>(static_cast<std::int64_t>(dy) * src.height / fit.h);
+        std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(fit.y + dy) * pitch_pixels + fit.x;
+        if (sy == scaled_source) {
+            // The same source row again: a copy of the row just scaled.
+            std::memcpy(row, scaled, static_cast<std::size_t>(fit.w) * sizeof *row);
+            continue;
+        }
+        const std::uint32_t* s = src.pixels.data() + static_cast<std::size_t>(sy) * src.width;
+        for (int dx = 0; dx < fit.w; ++dx)
+            row[dx] = s[columns[static_cast<std::size_t>(dx)]];
+        scaled_source = sy;
+        scaled = row;
+    }
+    return {fit.y + out.first, fit.y + out.last};
+}
+
 bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
+    // The small part first (mode, DAC, cursor), then the memory shown: both
+    // compared where they lie, and copied only when they differ.
     next_.clear();
     platform::machine::display_geometry g = m.geometry();
     append(next_, g.text);
@@ -81,19 +179,25 @@ bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
     append(next_, g.bits_per_pixel);
     append(next_, m.dac().pixel_mask);
     next_.insert(next_.end(), m.dac().rgb.begin(), m.dac().rgb.end());
+    const std::uint8_t* shown = nullptr;
+    std::size_t bytes = 0;
     if (g.text) {
-        next_.insert(next_.end(), m.text_memory(), m.text_memory() + 2 * text_cells);
         append(next_, m.crtc_cursor());
         append(next_, cursor_on);
+        shown = m.text_memory();
+        bytes = 2 * text_cells;
     } else {
-        std::size_t bytes = static_cast<std::size_t>(g.width) * g.height *
-                            ((static_cast<std::size_t>(g.bits_per_pixel) + 7) / 8);
         const std::vector<std::uint8_t>& vram = m.video_memory();
-        bytes = std::min(bytes, vram.size());
-        next_.insert(next_.end(), vram.begin(), vram.begin() + static_cast<std::ptrdiff_t>(bytes));
+        bytes = std::min(vram.size(), static_cast<std::size_t>(g.width) * g.height *
+                                          ((static_cast<std::size_t>(g.bits_per_pixel) + 7) / 8));
+        shown = vram.data();
     }
-    bool changed = !valid_ || next_ != bytes_;
-    bytes_.swap(next_);
+    bool changed = !valid_ || header_ != next_ || memory_.size() != bytes ||
+                   std::memcmp(memory_.data(), shown, bytes) != 0;
+    if (changed) {
+        header_.swap(next_);
+        memory_.assign(shown, shown + bytes);
+    }
     valid_ = true;
     return changed;
 }

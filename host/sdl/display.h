@@ -41,6 +41,54 @@ constexpr bool cursor_phase_on(std::uint64_t frame) {
 // Nothing when the CRTC points outside the screen.
 void draw_text_cursor(rgb_image& image, const platform::machine& m);
 
+// Where the three 8-bit components sit in a 32-bit pixel of the window (or of
+// a texture), and the bits that make it opaque.
+struct pixel_layout {
+    int red_shift = 16;
+    int green_shift = 8;
+    int blue_shift = 0;
+    std::uint32_t opaque_bits = 0;
+
+    std::uint32_t pack(std::uint8_t r, std::uint8_t g, std::uint8_t b) const {
+        return std::uint32_t{r} << red_shift | std::uint32_t{g} << green_shift |
+               std::uint32_t{b} << blue_shift | opaque_bits;
+    }
+    bool operator==(const pixel_layout&) const = default;
+};
+
+// A picture of the display in the window's own pixels, rows top to bottom.
+struct packed_frame {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+    bool operator==(const packed_frame&) const = default;
+};
+
+// The display as render_screen pictures it, with the text cursor when
+// `cursor_on`, packed in `layout`. The 8-bit modes are read straight from
+// video memory through a 256-entry table of the DAC, without the RGB
+// picture in between (the same pixels, at a fraction of the cost).
+void paint_display(const platform::machine& m, bool cursor_on, const pixel_layout& layout,
+                   packed_frame& out);
+
+// Rows first..last-1 of a frame.
+struct row_band {
+    int first = 0;
+    int last = 0;
+    bool operator==(const row_band&) const = default;
+};
+// The bands of rows that differ between two frames of the same size (all
+// rows as one band when the sizes differ).
+std::vector<row_band> changed_rows(const packed_frame& before, const packed_frame& now);
+
+// Nearest neighbour: the source rows of `band` drawn into the rectangle
+// `fit` of a 32-bit picture (`pitch_pixels` pixels from one row to the next),
+// as the whole frame would be; returns the picture's rows written. Each
+// destination row shows source row dy * height / fit.h, each column
+// dx * width / fit.w, so bands drawn one by one join without a seam.
+row_band scale_rows(const packed_frame& src, row_band band, std::uint32_t* dst, int pitch_pixels,
+                    screen_rect fit);
+
 // Everything the picture of the display depends on, kept from one frame to
 // the next: the mode, the DAC, the cells or the pixels shown, and the cursor.
 // Copying and comparing those bytes costs far less than drawing the picture.
@@ -51,8 +99,9 @@ class display_snapshot {
     bool update(const platform::machine& m, bool cursor_on);
 
   private:
-    std::vector<std::uint8_t> bytes_;
+    std::vector<std::uint8_t> header_;
     std::vector<std::uint8_t> next_;
+    std::vector<std::uint8_t> memory_;
     bool valid_ = false;
 };
 

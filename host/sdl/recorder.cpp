@@ -82,26 +82,34 @@ void input_recorder::controller(std::uint64_t frame, const controller_state& s) 
 
     std::string stick = stick_arguments(s);
     if (!started_ || stick != last_stick_)
-        line(frame, "stick" + stick);
+        line(frame, std::string("stick").append(stick));
     last_stick_ = stick;
 
-    std::string down, up;
+    // The button numbers are single digits (1..6).
+    std::string down = "press";
+    std::string up = "release";
     for (std::size_t b = 0; b < s.buttons.size(); ++b) {
         bool was = started_ && last_.buttons[b];
+        char number[3] = {' ', static_cast<char>('1' + b), '\0'};
         if (s.buttons[b] && !was)
-            down += " " + std::to_string(b + 1);
+            down.append(number);
         if (!s.buttons[b] && was)
-            up += " " + std::to_string(b + 1);
+            up.append(number);
     }
-    if (!down.empty())
-        line(frame, "press" + down);
-    if (!up.empty())
-        line(frame, "release" + up);
+    if (down.size() > std::string_view("press").size())
+        line(frame, down);
+    if (up.size() > std::string_view("release").size())
+        line(frame, up);
 
     for (std::size_t h = 0; h < s.hats.size(); ++h) {
         hat_position was = started_ ? last_.hats[h] : hat_position::centre;
-        if (s.hats[h] != was)
-            line(frame, "hat " + std::to_string(h + 1) + " " + std::string(hat_name(s.hats[h])));
+        if (s.hats[h] == was)
+            continue;
+        std::string command = "hat ";
+        command.push_back(static_cast<char>('1' + h));
+        command.push_back(' ');
+        command.append(hat_name(s.hats[h]));
+        line(frame, command);
     }
 
     if ((!started_ && !s.plugged) || (started_ && !s.plugged && last_.plugged))
@@ -111,7 +119,7 @@ void input_recorder::controller(std::uint64_t frame, const controller_state& s) 
 }
 
 void input_recorder::key(std::uint64_t frame, platform::keystroke k) {
-    line(frame, "key " + script_key_name(k));
+    line(frame, std::string("key ").append(script_key_name(k)));
 }
 
 std::string input_recorder::take() {

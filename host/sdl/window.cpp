@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -119,10 +120,8 @@ std::string render_driver_names() {
     return names;
 }
 
-// The renderer --renderer names (the software one by default); -2 when SDL
-// has no driver of that name.
-int render_driver_index(const std::string& name) {
-    const std::string wanted = name.empty() ? "software" : name;
+// The render driver --renderer names; -2 when SDL has none of that name.
+int render_driver_index(const std::string& wanted) {
     for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
         SDL_RendererInfo info{};
         if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr &&
@@ -199,6 +198,8 @@ class window_host final : public launch_host {
                                               .count());
     }
     void elapse_us(std::uint64_t) override {}  // real time runs by itself
+    // Nothing here waits on the processor's time: the machine need not report it.
+    std::uint64_t quiet_us() override { return std::numeric_limits<std::uint64_t>::max(); }
 
     void sleep_until_us(std::uint64_t t_us) override {
         // A plain sleep to the edge: events are taken after it, at least 70
@@ -210,7 +211,14 @@ class window_host final : public launch_host {
 
     void poll_input() override {
         check_stop();
+        // Input is taken once a frame: the program samples the port once a
+        // frame, and each look at the event queue costs a round trip to the
+        // X server.
         std::uint64_t frame = platform::frame_at_us(now_us());
+        if (polled_ && frame == polled_frame_)
+            return;
+        polled_ = true;
+        polled_frame_ = frame;
         if (virtual_stick_)
             virtual_stick_->advance(frame);
         take_events();
@@ -350,49 +358,81 @@ class window_host final : public launch_host {
     void show() {
         std::uint64_t frame = platform::frame_at_us(now_us());
         bool cursor_on = m_->geometry().text && cursor_phase_on(frame);
-        if (snapshot_.update(*m_, cursor_on)) {
-            rgb_image image = render_screen(*m_);
-            if (cursor_on)
-                draw_text_cursor(image, *m_);
-            upload(image);
-            window_dirty_ = true;
+        bool changed = snapshot_.update(*m_, cursor_on);
+        if (!changed && !window_dirty_)
+            return;
+        if (parts_.renderer)
+            draw_with_renderer(changed, cursor_on);
+        else
+            draw_on_surface(changed, cursor_on);
+        window_dirty_ = false;
+        if (report_first_frame_) {
+            report_first_frame_ = false;
+            timespec ts{};
+            clock_gettime(CLOCK_REALTIME, &ts);
+            std::fprintf(stderr, "testmanette: first frame shown at %lld.%06ld\n",
+                         static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
         }
-        if (window_dirty_)
-            draw();
     }
 
-    void upload(const rgb_image& image) {
-        SDL_Renderer* r = parts_.renderer.get();
-        if (image.width <= 0 || image.height <= 0) {
-            texture_.reset();  // a mode this host cannot show: black
+    // The default: our own nearest-neighbour scaling straight onto the
+    // window's framebuffer, and only the rows that changed sent to the
+    // display (a moving marker changes a few rows of 200).
+    void draw_on_surface(bool changed, bool cursor_on) {
+        SDL_Surface* surface = SDL_GetWindowSurface(parts_.window.get());
+        if (surface == nullptr)
+            return;
+        if (surface->format->BytesPerPixel != 4) {
+            // A display without 32-bit pixels: SDL's software renderer converts.
+            parts_.renderer.reset(
+                SDL_CreateRenderer(parts_.window.get(), -1, SDL_RENDERER_SOFTWARE));
+            if (parts_.renderer)
+                draw_with_renderer(true, cursor_on);
             return;
         }
-        if (!texture_ || texture_w_ != image.width || texture_h_ != image.height) {
-            texture_.reset(SDL_CreateTexture(r, SDL_PIXELFORMAT_XRGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, image.width,
-                                             image.height));
-            if (!texture_)
-                return;
-            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
-            texture_w_ = image.width;
-            texture_h_ = image.height;
+        pixel_layout layout{surface->format->Rshift, surface->format->Gshift,
+                            surface->format->Bshift, surface->format->Amask};
+        if (changed || !(layout == surface_layout_)) {
+            std::swap(shown_, painted_);
+            paint_display(*m_, cursor_on, layout, painted_);
         }
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_.get(), nullptr, &pixels, &pitch) != 0)
-            return;
-        const std::uint8_t* src = image.rgb.data();
-        for (int y = 0; y < image.height; ++y) {
-            auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(pixels) +
-                                                  static_cast<std::ptrdiff_t>(y) * pitch);
-            for (int x = 0; x < image.width; ++x, src += 3)
-                row[x] = Uint32{src[0]} << 16 | Uint32{src[1]} << 8 | Uint32{src[2]};
+        screen_rect fit =
+            fit_frame(surface->w, surface->h, painted_.width, painted_.height, options_.aspect);
+        bool whole = window_dirty_ || !(layout == surface_layout_) || !(fit == surface_fit_);
+        surface_layout_ = layout;
+        surface_fit_ = fit;
+
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+        auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+        int pitch_pixels = surface->pitch / 4;
+        std::vector<SDL_Rect> rects;
+        if (whole) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            scale_rows(painted_, {0, painted_.height}, pixels, pitch_pixels, fit);
+        } else {
+            for (const row_band& band : changed_rows(shown_, painted_)) {
+                row_band rows = scale_rows(painted_, band, pixels, pitch_pixels, fit);
+                if (rows.last > rows.first)
+                    rects.push_back({fit.x, rows.first, fit.w, rows.last - rows.first});
+            }
         }
-        SDL_UnlockTexture(texture_.get());
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        if (whole)
+            SDL_UpdateWindowSurface(parts_.window.get());
+        else if (!rects.empty())
+            SDL_UpdateWindowSurfaceRects(parts_.window.get(), rects.data(),
+                                         static_cast<int>(rects.size()));
     }
 
-    void draw() {
+    // --renderer NAME: a texture of the frame, scaled by SDL's renderer.
+    void draw_with_renderer(bool changed, bool cursor_on) {
         SDL_Renderer* r = parts_.renderer.get();
+        if (changed || !texture_) {
+            paint_display(*m_, cursor_on, pixel_layout{}, painted_);
+            upload(painted_);
+        }
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
         SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
@@ -403,14 +443,25 @@ class window_host final : public launch_host {
             SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
         }
         SDL_RenderPresent(r);
-        window_dirty_ = false;
-        if (report_first_frame_) {
-            report_first_frame_ = false;
-            timespec ts{};
-            clock_gettime(CLOCK_REALTIME, &ts);
-            std::fprintf(stderr, "testmanette: first frame shown at %lld.%06ld\n",
-                         static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
+    }
+
+    void upload(const packed_frame& frame) {
+        if (frame.width <= 0 || frame.height <= 0) {
+            texture_.reset();  // a mode this host cannot show: black
+            return;
         }
+        if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
+            // pixel_layout{} is this format: red in bits 23..16, blue in 7..0.
+            texture_.reset(SDL_CreateTexture(parts_.renderer.get(), SDL_PIXELFORMAT_XRGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                             frame.height));
+            if (!texture_)
+                return;
+            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+            texture_w_ = frame.width;
+            texture_h_ = frame.height;
+        }
+        SDL_UpdateTexture(texture_.get(), nullptr, frame.pixels.data(), frame.width * 4);
     }
 
     const launch_options& options_;
@@ -435,8 +486,14 @@ class window_host final : public launch_host {
     platform::machine* m_ = nullptr;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     display_snapshot snapshot_{};
+    packed_frame painted_{};  // the display as it is now
+    packed_frame shown_{};    // as it was when last drawn on the surface
+    pixel_layout surface_layout_{};
+    screen_rect surface_fit_{};
     bool window_dirty_ = true;
     bool close_requested_ = false;
+    bool polled_ = false;
+    std::uint64_t polled_frame_ = 0;
     bool report_first_frame_ = false;
 };
 
@@ -506,11 +563,14 @@ int run_window(const launch_options& options) {
         }
     }
 
-    int driver = render_driver_index(options.renderer);
-    if (driver == -2) {
-        std::fprintf(stderr, "testmanette: --renderer: SDL has no renderer '%s' (it has: %s)\n",
-                     options.renderer.c_str(), render_driver_names().c_str());
-        return exit_usage;
+    int driver = -1;
+    if (!options.renderer.empty()) {
+        driver = render_driver_index(options.renderer);
+        if (driver == -2) {
+            std::fprintf(stderr, "testmanette: --renderer: SDL has no renderer '%s' (it has: %s)\n",
+                         options.renderer.c_str(), render_driver_names().c_str());
+            return exit_usage;
+        }
     }
     window_size size = initial_window_size(options.scale, options.aspect);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -521,11 +581,13 @@ int run_window(const launch_options& options) {
         std::fprintf(stderr, "testmanette: the window cannot be opened: %s\n", SDL_GetError());
         return exit_no_display;
     }
-    parts.renderer.reset(SDL_CreateRenderer(parts.window.get(), driver,
-                                            options.renderer.empty() ? SDL_RENDERER_SOFTWARE : 0));
-    if (!parts.renderer) {
-        std::fprintf(stderr, "testmanette: the renderer cannot be started: %s\n", SDL_GetError());
-        return exit_no_display;
+    if (driver >= 0) {
+        parts.renderer.reset(SDL_CreateRenderer(parts.window.get(), driver, 0));
+        if (!parts.renderer) {
+            std::fprintf(stderr, "testmanette: --renderer %s cannot be started: %s\n",
+                         options.renderer.c_str(), SDL_GetError());
+            return exit_no_display;
+        }
     }
     SDL_StartTextInput();
 

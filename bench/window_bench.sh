@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Figures of the window host under Xvfb: processor use over 10 seconds of the
+# live display with a stick that moves every frame and with a stick at rest,
+# the time from launch to the first frame shown, and the peak memory.
+#
+#   bench/window_bench.sh [LAUNCHER]      (default: build/testmanette)
+#
+# Needs Xvfb and xdotool. Processor use is the launcher's own utime + stime
+# from /proc/PID/stat (the X server's share is not counted), as a percentage
+# of one core over the measured wall time.
+set -euo pipefail
+
+launcher=${1:-build/testmanette}
+seconds=${BENCH_SECONDS:-10}
+scale=${BENCH_SCALE:-3}
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+    [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+
+ticks=$(getconf CLK_TCK)
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# A stick that goes round a circle, a new position every frame, for the
+# whole run; and one that rests.
+awk -v frames=$(( (seconds + 30) * 70 )) 'BEGIN {
+    for (f = 0; f < frames; ++f)
+        printf "%d stick %.4f %.4f %.4f %.4f\n", f, sin(f / 20), cos(f / 20), sin(f / 50), cos(f / 50)
+}' > "$work/moving.vj"
+echo "0 stick 0.25 -0.25 0 0" > "$work/still.vj"
+
+run_case() {
+    local name=$1 vj=$2
+    local t0 first
+    t0=$(date +%s.%N)
+    TM_REPORT_FIRST_FRAME=1 "$launcher" --virtual-joystick "$vj" --scale "$scale" \
+        >"$work/$name.out" 2>"$work/$name.err" &
+    app_pid=$!
+    local win=""
+    for _ in $(seq 100); do
+        win=$(xdotool search --name '^TestManette$' 2>/dev/null | head -1 || true)
+        [[ -n $win ]] && break
+        sleep 0.05
+    done
+    [[ -n $win ]] || { echo "$name: no window" >&2; cat "$work/$name.err" >&2; exit 1; }
+    for _ in $(seq 100); do grep -q "first frame" "$work/$name.err" && break; sleep 0.02; done
+    first=$(sed -n 's/.*first frame shown at //p' "$work/$name.err" | head -1)
+    xdotool windowfocus --sync "$win" key Return
+    sleep 1  # the live display is up
+    local c0 c1 w0 w1
+    c0=$(cpu_ticks "$app_pid"); w0=$(date +%s.%N)
+    sleep "$seconds"
+    c1=$(cpu_ticks "$app_pid"); w1=$(date +%s.%N)
+    local rss
+    rss=$(awk '/VmHWM/ { print $2 }' "/proc/$app_pid/status")
+    xdotool windowfocus --sync "$win" key Escape
+    wait "$app_pid" || true
+    app_pid=""
+    awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v w0="$w0" -v w1="$w1" \
+        -v t0="$t0" -v first="$first" -v rss="$rss" 'BEGIN {
+        printf "%-7s cpu %5.2f %% of one core over %.1f s; first frame %.0f ms after launch; peak RSS %.1f MB\n",
+               name, 100 * c / hz / (w1 - w0), w1 - w0, 1000 * (first - t0), rss / 1024
+    }'
+}
+
+echo "window host, scale $scale, $seconds s a case"
+run_case moving "$work/moving.vj"
+run_case still "$work/still.vj"
