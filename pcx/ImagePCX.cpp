@@ -188,14 +188,17 @@ void DecodeLigne8() {
 void DecodeLigne24() {
     for (std::uint32_t plan = 0; plan < 3; ++plan)
         DecodePlan<1>(Plans[plan].data(), LongueurPlan);
-    std::uint8_t* sortie = LignePCX.data();
-    const std::uint8_t* rouge = Plans[0].data();
-    const std::uint8_t* vert = Plans[1].data();
-    const std::uint8_t* bleu = Plans[2].data();
-    for (std::uint32_t i = 0; i < PixelsDessines; ++i, sortie += 3) {
-        sortie[0] = bleu[i];
-        sortie[1] = vert[i];
-        sortie[2] = rouge[i];
+    // The planes and the line never overlap: restrict lets the compiler
+    // weave them many pixels at a time.
+    std::uint8_t* __restrict sortie = LignePCX.data();
+    const std::uint8_t* __restrict rouge = Plans[0].data();
+    const std::uint8_t* __restrict vert = Plans[1].data();
+    const std::uint8_t* __restrict bleu = Plans[2].data();
+    const std::uint32_t pixels = PixelsDessines;
+    for (std::uint32_t i = 0; i < pixels; ++i) {
+        sortie[3 * i] = bleu[i];
+        sortie[3 * i + 1] = vert[i];
+        sortie[3 * i + 2] = rouge[i];
     }
 }
 
