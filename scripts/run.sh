@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh run
-cmake --preset release >/dev/null
-cmake --build --preset release -j"$(nproc)" --target testmanette
+cmake --preset app >/dev/null
+cmake --build --preset app -j"$(nproc)" --target testmanette
 if [ $# -eq 0 ]; then
     set -- --demo
 fi
-exec build/release/testmanette "$@"
+exec build/app/testmanette "$@"
