@@ -87,8 +87,11 @@ launch_options parse_options(int argc, const char* const* argv) {
             std::string_view v = value();
             if (find_stick_model(v) == nullptr) {
                 std::string known;
-                for (const stick_model& m : stick_models())
-                    known += (known.empty() ? "" : ", ") + std::string(m.name);
+                for (const stick_model& m : stick_models()) {
+                    if (!known.empty())
+                        known += ", ";
+                    known += m.name;
+                }
                 throw usage_error("--stick: unknown model " + quoted(v) + " (models: " + known +
                                   ")");
             }
