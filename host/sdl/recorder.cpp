@@ -28,9 +28,12 @@ std::string stick_arguments(const controller_state& s) {
 std::string script_position(std::optional<double> p) {
     if (!p)
         return "-";
-    double v = std::isnan(*p) ? 0.0 : std::fmax(-1.0, std::fmin(1.0, *p));
-    char text[16] = {};
-    std::snprintf(text, sizeof text, "%.4f", v);
+    // The middle of the count's step, so that the decimals below cannot move
+    // the count: six of them are off by less than 0.0003 of a read.
+    std::int32_t count = count_from_position(*p);
+    double v = 2.0 * (count - count_at_stop) / count_span - 1.0;
+    char text[24] = {};
+    std::snprintf(text, sizeof text, "%.6f", v);
     std::string s = text;
     while (s.back() == '0')
         s.pop_back();

@@ -14,9 +14,10 @@
 
 namespace host {
 
-// The script's word for a position: at most four decimals, no trailing
-// zeros ("0.5", "-1", "0.1234"), "-" for an absent axis. Four decimals keep
-// every axis count: they are off by less than 0.03 of a read.
+// The script's word for a position, as precise as the port sees it: the
+// position of the middle of its axis count, in at most six decimals without
+// trailing zeros ("0.5", "-1", "0.123636"), "-" for an absent axis. Played
+// back, it gives the same count as `p`.
 std::string script_position(std::optional<double> p);
 
 // A key name of the script that reads back as exactly this keystroke

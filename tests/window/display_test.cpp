@@ -1,0 +1,230 @@
+// The window's picture: where the frame goes, the scaler, the rows that
+// changed, the 8-bit fast path against render_screen, the text cursor and
+// the unchanged-frame test.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "host/common/screen.h"
+#include "host/sdl/display.h"
+#include "tests/support/test_machine.h"
+
+namespace {
+
+using host::screen_rect;
+
+struct fit_case {
+    int window_w, window_h, frame_w, frame_h;
+    bool aspect;
+    screen_rect expected;
+};
+
+class fit_table : public ::testing::TestWithParam<fit_case> {};
+
+TEST_P(fit_table, centres_the_largest_rectangle_of_the_frame_shape) {
+    const fit_case& c = GetParam();
+    EXPECT_EQ(host::fit_frame(c.window_w, c.window_h, c.frame_w, c.frame_h, c.aspect), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    windows, fit_table,
+    ::testing::Values(fit_case{960, 720, 320, 200, true, {0, 0, 960, 720}},
+                      fit_case{1000, 720, 320, 200, true, {20, 0, 960, 720}},  // bands left, right
+                      fit_case{960, 800, 320, 200, true, {0, 40, 960, 720}},   // bands above, below
+                      fit_case{960, 720, 320, 200, false, {0, 60, 960, 600}},  // square pixels
+                      fit_case{960, 720, 720, 400, true, {0, 0, 960, 720}},    // text mode, 4:3 too
+                      fit_case{720, 400, 720, 400, false, {0, 0, 720, 400}},
+                      fit_case{1920, 1080, 640, 480, true, {240, 0, 1440, 1080}},
+                      fit_case{321, 241, 320, 200, true, {0, 0, 321, 240}},
+                      fit_case{0, 720, 320, 200, true, {}}, fit_case{960, 720, 0, 0, true, {}}));
+
+TEST(initial_window_size, is_the_320x200_mode_scaled) {
+    EXPECT_EQ(host::initial_window_size(0, true).w, 960);
+    EXPECT_EQ(host::initial_window_size(0, true).h, 720);
+    EXPECT_EQ(host::initial_window_size(2, false).w, 640);
+    EXPECT_EQ(host::initial_window_size(2, false).h, 400);
+    EXPECT_EQ(host::initial_window_size(1, true).h, 240);
+}
+
+host::packed_frame numbered_frame(int w, int h) {
+    host::packed_frame f;
+    f.width = w;
+    f.height = h;
+    f.pixels.resize(static_cast<std::size_t>(w) * h);
+    for (std::size_t i = 0; i < f.pixels.size(); ++i)
+        f.pixels[i] = static_cast<std::uint32_t>(i);
+    return f;
+}
+
+struct scale_case {
+    int src_w, src_h, pitch, dst_h;
+    screen_rect fit;
+};
+
+class scaler : public ::testing::TestWithParam<scale_case> {};
+
+TEST_P(scaler, picks_the_nearest_source_pixel_and_bands_join_without_seams) {
+    const scale_case& c = GetParam();
+    host::packed_frame src = numbered_frame(c.src_w, c.src_h);
+    const std::uint32_t outside = 0xDEADBEEF;
+    std::vector<std::uint32_t> whole(static_cast<std::size_t>(c.pitch) * c.dst_h, outside);
+    host::row_band rows = host::scale_rows(src, {0, c.src_h}, whole.data(), c.pitch, c.fit);
+    EXPECT_EQ(rows, (host::row_band{c.fit.y, c.fit.y + c.fit.h}));
+    for (int y = 0; y < c.dst_h; ++y) {
+        for (int x = 0; x < c.pitch; ++x) {
+            std::uint32_t got = whole[static_cast<std::size_t>(y) * c.pitch + x];
+            bool inside =
+                x >= c.fit.x && x < c.fit.x + c.fit.w && y >= c.fit.y && y < c.fit.y + c.fit.h;
+            std::uint32_t want = outside;
+            if (inside) {
+                int sx = (x - c.fit.x) * c.src_w / c.fit.w;
+                int sy = (y - c.fit.y) * c.src_h / c.fit.h;
+                want = src.pixels[static_cast<std::size_t>(sy) * c.src_w + sx];
+            }
+            ASSERT_EQ(got, want) << "at " << x << "," << y;
+        }
+    }
+    // Drawn band by band, in any cut, the picture is the same.
+    std::vector<std::uint32_t> banded(whole.size(), outside);
+    for (int first = 0; first < c.src_h; first += 7)
+        host::scale_rows(src, {first, std::min(first + 7, c.src_h)}, banded.data(), c.pitch, c.fit);
+    EXPECT_EQ(banded, whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(sizes, scaler,
+                         ::testing::Values(scale_case{32, 20, 96, 72, {0, 0, 96, 72}},
+                                           scale_case{32, 20, 100, 80, {2, 4, 96, 72}},
+                                           scale_case{32, 20, 41, 29, {0, 0, 37, 29}},  // odd
+                                           scale_case{72, 40, 64, 48, {0, 0, 64, 48}},  // smaller
+                                           scale_case{5, 3, 5, 3, {0, 0, 5, 3}}));      // 1:1
+
+TEST(changed_rows, gathers_neighbouring_rows_into_bands) {
+    host::packed_frame a = numbered_frame(8, 12);
+    host::packed_frame b = a;
+    EXPECT_TRUE(host::changed_rows(a, b).empty());
+    b.pixels[3 * 8 + 1] ^= 1;
+    b.pixels[4 * 8 + 7] ^= 1;
+    b.pixels[10 * 8] ^= 1;
+    EXPECT_EQ(host::changed_rows(a, b), (std::vector<host::row_band>{{3, 5}, {10, 11}}));
+    host::packed_frame other = numbered_frame(8, 13);
+    EXPECT_EQ(host::changed_rows(a, other), (std::vector<host::row_band>{{0, 13}}));
+}
+
+// What render_screen gives, packed the same way.
+host::packed_frame packed_render(const platform::machine& m, const host::pixel_layout& layout) {
+    host::rgb_image image = host::render_screen(m);
+    host::packed_frame f;
+    f.width = image.width;
+    f.height = image.height;
+    for (std::size_t i = 0; i + 2 < image.rgb.size(); i += 3)
+        f.pixels.push_back(layout.pack(image.rgb[i], image.rgb[i + 1], image.rgb[i + 2]));
+    return f;
+}
+
+TEST(paint_display, gives_the_pixels_of_render_screen_in_mode_13h) {
+    testing_support::fresh_machine fm;
+    platform::machine& m = fm.pc();
+    m.bios_set_mode(0x13);
+    std::mt19937 random(7);
+    for (std::size_t i = 0; i < 320 * 200; ++i)
+        m.video_memory()[i] = static_cast<std::uint8_t>(random());
+    for (std::uint8_t& c : m.dac().rgb)
+        c = static_cast<std::uint8_t>(random() & 0x3F);
+    // Two layouts of the window's pixels, the pixel mask off and on.
+    for (const host::pixel_layout& layout :
+         {host::pixel_layout{}, host::pixel_layout{0, 8, 16, 0xFF000000u}}) {
+        for (std::uint8_t mask : {std::uint8_t{0xFF}, std::uint8_t{0x0F}}) {
+            m.dac().pixel_mask = mask;
+            host::packed_frame painted;
+            host::paint_display(m, false, layout, painted);
+            EXPECT_EQ(painted, packed_render(m, layout)) << "mask " << int(mask);
+        }
+    }
+}
+
+TEST(paint_display, draws_the_text_cursor_only_in_its_visible_phase) {
+    testing_support::fresh_machine fm;
+    platform::machine& m = fm.pc();
+    m.bios_set_mode(0x03);
+    host::packed_frame off, on;
+    host::paint_display(m, false, {}, off);
+    host::paint_display(m, true, {}, on);
+    EXPECT_EQ(off, packed_render(m, {}));
+    EXPECT_NE(on, off);
+}
+
+TEST(draw_text_cursor, underlines_the_crtc_cell_in_its_foreground_colour) {
+    testing_support::fresh_machine fm;
+    platform::machine& m = fm.pc();
+    m.bios_set_mode(0x03);
+    const int cell = 2 * 80 + 5;
+    m.text_memory()[2 * cell + 1] = 0x1E;  // yellow on blue
+    m.port_out(0x3D4, 0x0E);
+    m.port_out(0x3D5, static_cast<std::uint8_t>(cell >> 8));
+    m.port_out(0x3D4, 0x0F);
+    m.port_out(0x3D5, static_cast<std::uint8_t>(cell & 0xFF));
+    ASSERT_EQ(m.crtc_cursor(), cell);
+
+    host::rgb_image before = host::render_screen(m);
+    host::rgb_image image = before;
+    host::draw_text_cursor(image, m);
+    const std::uint8_t* yellow = &m.dac().rgb[3 * platform::machine::text_colour_dac_index(14)];
+    const int cell_w = image.width / 80;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            bool cursor =
+                x >= 5 * cell_w && x < 6 * cell_w && (y == 2 * 16 + 13 || y == 2 * 16 + 14);
+            if (cursor) {
+                ASSERT_EQ(image.pixel(x, y),
+                          (std::array<std::uint8_t, 3>{host::dac_component_8bit(yellow[0]),
+                                                       host::dac_component_8bit(yellow[1]),
+                                                       host::dac_component_8bit(yellow[2])}))
+                    << x << "," << y;
+            } else {
+                ASSERT_EQ(image.pixel(x, y), before.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+
+    // A cursor moved off the screen is not drawn.
+    m.port_out(0x3D4, 0x0E);
+    m.port_out(0x3D5, 0x07);
+    m.port_out(0x3D4, 0x0F);
+    m.port_out(0x3D5, 0xD0);  // cell 2000
+    host::rgb_image hidden = before;
+    host::draw_text_cursor(hidden, m);
+    EXPECT_EQ(hidden.rgb, before.rgb);
+}
+
+TEST(display_snapshot, tells_a_changed_display_from_an_unchanged_one) {
+    testing_support::fresh_machine fm;
+    platform::machine& m = fm.pc();
+    m.bios_set_mode(0x13);
+    host::display_snapshot s;
+    EXPECT_TRUE(s.update(m, false));  // the first look
+    EXPECT_FALSE(s.update(m, false));
+    m.video_memory()[320 * 199 + 319] = 9;  // the last pixel
+    EXPECT_TRUE(s.update(m, false));
+    EXPECT_FALSE(s.update(m, false));
+    m.dac().rgb[3 * 9] ^= 1;
+    EXPECT_TRUE(s.update(m, false));
+    m.video_memory()[320 * 200] = 1;  // beyond the frame: not shown
+    EXPECT_FALSE(s.update(m, false));
+
+    m.bios_set_mode(0x03);
+    EXPECT_TRUE(s.update(m, false));
+    EXPECT_TRUE(s.update(m, true));  // the cursor blinks on
+    EXPECT_FALSE(s.update(m, true));
+    m.text_memory()[2 * 1999] = 'x';
+    EXPECT_TRUE(s.update(m, true));
+}
+
+TEST(cursor_phase, blinks_every_16_frames) {
+    EXPECT_TRUE(host::cursor_phase_on(0));
+    EXPECT_TRUE(host::cursor_phase_on(15));
+    EXPECT_FALSE(host::cursor_phase_on(16));
+    EXPECT_FALSE(host::cursor_phase_on(31));
+    EXPECT_TRUE(host::cursor_phase_on(32));
+}
+
+}  // namespace

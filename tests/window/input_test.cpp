@@ -1,0 +1,255 @@
+// The demo stick, the recorder and the script player: what --demo, --record
+// and --script do to the stick and the keys, without a window.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+#include "host/headless/script.h"
+#include "host/sdl/demo_stick.h"
+#include "host/sdl/joysticks.h"
+#include "host/sdl/recorder.h"
+#include "host/sdl/script_player.h"
+
+namespace {
+
+using host::controller_state;
+using host::hat_position;
+
+TEST(demo_controller, moves_smoothly_within_the_stops_and_reaches_both) {
+    controller_state before = host::demo_controller(0);
+    std::array<double, 4> low{1, 1, 1, 1}, high{-1, -1, -1, -1};
+    for (std::uint64_t f = 1; f <= 2 * host::demo_period_frames; ++f) {
+        controller_state now = host::demo_controller(f);
+        ASSERT_TRUE(now.plugged);
+        for (std::size_t k = 0; k < 4; ++k) {
+            ASSERT_TRUE(now.axes[k].has_value());
+            double v = *now.axes[k];
+            ASSERT_GE(v, -1.0);
+            ASSERT_LE(v, 1.0);
+            ASSERT_LT(std::fabs(v - *before.axes[k]), 0.02) << "axis " << k << " frame " << f;
+            low[k] = std::min(low[k], v);
+            high[k] = std::max(high[k], v);
+        }
+        before = now;
+    }
+    for (std::size_t k = 0; k < 4; ++k) {
+        EXPECT_LT(low[k], -0.99) << "axis " << k;
+        EXPECT_GT(high[k], 0.99) << "axis " << k;
+    }
+}
+
+TEST(demo_controller, presses_one_button_at_a_time_and_turns_the_hats) {
+    std::set<std::size_t> pressed;
+    std::set<hat_position> hat1, hat2;
+    for (std::uint64_t f = 0; f < 8 * host::demo_step_frames * 5; ++f) {
+        controller_state s = host::demo_controller(f);
+        int down = 0;
+        for (std::size_t b = 0; b < s.buttons.size(); ++b) {
+            if (s.buttons[b]) {
+                ++down;
+                pressed.insert(b);
+            }
+        }
+        ASSERT_LE(down, 1) << "frame " << f;
+        hat1.insert(s.hats[0]);
+        hat2.insert(s.hats[1]);
+    }
+    EXPECT_EQ(pressed.size(), 6u);
+    EXPECT_EQ(hat1.size(), 5u);
+    EXPECT_EQ(hat2.size(), 5u);
+    // A pure function of the frame: the same frame, the same stick.
+    controller_state a = host::demo_controller(12345), b = host::demo_controller(12345);
+    EXPECT_EQ(a.axes, b.axes);
+    EXPECT_EQ(a.buttons, b.buttons);
+    EXPECT_EQ(a.hats, b.hats);
+}
+
+TEST(script_position, writes_the_count_the_port_sees_in_few_decimals) {
+    EXPECT_EQ(host::script_position(std::nullopt), "-");
+    EXPECT_EQ(host::script_position(0.0), "0");
+    EXPECT_EQ(host::script_position(-0.0), "0");
+    EXPECT_EQ(host::script_position(0.5), "0.5");
+    EXPECT_EQ(host::script_position(-1.0), "-1");
+    EXPECT_EQ(host::script_position(0.123456), "0.123636");  // the middle of count 642
+    EXPECT_EQ(host::script_position(-0.00001), "0");
+    EXPECT_EQ(host::script_position(3.0), "1");  // clamped to the stops
+    EXPECT_EQ(host::script_position(NAN), "0");
+    // Whatever the position, the script's word reads back as the same count.
+    for (int i = -100000; i <= 100000; i += 7) {
+        double p = i / 100000.0;
+        host::script s =
+            host::parse_script("0 stick " + host::script_position(p) + " 0 0 0\n", "t", ".");
+        ASSERT_EQ(host::count_from_position(*s.timed.at(0).axes[0]), host::count_from_position(p))
+            << p;
+    }
+}
+
+TEST(script_key_name, reads_back_as_the_same_keystroke_for_every_pair_of_bytes) {
+    for (int scan = 0; scan < 256; ++scan) {
+        for (int ch = 0; ch < 256; ++ch) {
+            platform::keystroke k{static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(ch)};
+            std::string name = host::script_key_name(k);
+            std::string error;
+            std::optional<platform::keystroke> back = host::key_from_name(name, &error);
+            if (!back && name.starts_with("scan:")) {
+                // The two-word form is the parser's own: run it through a whole line.
+                host::script s = host::parse_script("0 key " + name + "\n", "t", ".");
+                back = s.timed.at(0).key;
+            }
+            ASSERT_TRUE(back) << name << ": " << error;
+            ASSERT_EQ(back->scan, k.scan) << name;
+            ASSERT_EQ(back->character, k.character) << name;
+        }
+    }
+    EXPECT_EQ(host::script_key_name({0x01, 0x1B}), "esc");
+    EXPECT_EQ(host::script_key_name({0x13, 'r'}), "r");
+    EXPECT_EQ(host::script_key_name({0x10, 'a'}), "scan:10 char:61");  // 'a' on an AZERTY key
+}
+
+// The controller a script's stick lines build, frame by frame.
+std::vector<controller_state> replay(const host::script& s, std::uint64_t frames) {
+    host::script_player player(s);
+    host::scripted_stick stick;
+    std::vector<controller_state> states;
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        while (const host::script_event* e = player.next_due(f))
+            stick.apply(*e);
+        states.push_back(stick.controller);
+    }
+    return states;
+}
+
+TEST(input_recorder, writes_a_script_that_plays_back_the_same_stick_and_keys) {
+    const host::stick_model& model = *host::find_stick_model("hat-buttons");
+    std::vector<controller_state> live;
+    for (std::uint64_t f = 0; f < 400; ++f) {
+        controller_state s = host::demo_controller(f * 3);
+        s.axes[3].reset();               // a device without a fourth axis
+        s.plugged = f < 200 || f > 260;  // pulled out for a while
+        live.push_back(s);
+    }
+    host::input_recorder rec("hat-buttons");
+    for (std::uint64_t f = 0; f < live.size(); ++f) {
+        rec.controller(f, live[f]);
+        rec.controller(f, live[f]);  // a second look in the same frame adds nothing
+        if (f == 50)
+            rec.key(f, {0x1C, 0x0D});
+        if (f == 51)
+            rec.key(f, {0x03, 0x82});
+    }
+    std::string text = rec.take();
+    EXPECT_EQ(rec.take(), "");
+    host::script s = host::parse_script(text, "recorded", ".");
+
+    std::vector<controller_state> played = replay(s, live.size());
+    for (std::size_t f = 0; f < live.size(); ++f) {
+        EXPECT_EQ(played[f].plugged, live[f].plugged) << "frame " << f;
+        // What the port reads is what counts: the same counts and lines.
+        if (!live[f].plugged)
+            continue;
+        platform::game_port_input want = host::to_game_port(model, live[f]);
+        platform::game_port_input got = host::to_game_port(model, played[f]);
+        EXPECT_EQ(got.counts, want.counts) << "frame " << f;
+        EXPECT_EQ(got.lines, want.lines) << "frame " << f;
+    }
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> keys;
+    for (const host::script_event& e : s.timed)
+        if (e.command == host::script_command::key)
+            keys.push_back({e.frame, e.key.character});
+    EXPECT_EQ(keys, (std::vector<std::pair<std::uint64_t, std::uint8_t>>{{50, 0x0D}, {51, 0x82}}));
+}
+
+TEST(input_recorder, starts_with_the_whole_state) {
+    host::input_recorder rec("4a4b");
+    controller_state s;
+    s.plugged = false;
+    s.buttons[1] = true;
+    s.hats[1] = hat_position::left;
+    rec.controller(7, s);
+    std::string text = rec.take();
+    EXPECT_NE(text.find("7 stick 0 0 0 0\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("7 press 2\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("7 hat 2 left\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("7 unplug\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("plug\n7"), std::string::npos) << text;
+}
+
+TEST(scripted_stick, raw_counts_and_lines_hold_until_the_stick_moves) {
+    host::script s = host::parse_script(
+        "0 counts 10 20 - 40\n0 lines 5\n1 press 1\n2 unplug\n3 plug\n", "t", ".");
+    const host::stick_model& model = *host::find_stick_model("4a4b");
+    host::scripted_stick stick;
+    ASSERT_TRUE(stick.apply(s.timed[0]));
+    ASSERT_TRUE(stick.apply(s.timed[1]));
+    platform::game_port_input in = stick.port_input(model);
+    EXPECT_EQ(in.counts, (std::array<std::int32_t, 4>{10, 20, -1, 40}));
+    EXPECT_EQ(in.lines, 5);
+    stick.apply(s.timed[2]);
+    in = stick.port_input(model);
+    EXPECT_EQ(in.counts[0], host::count_from_position(0.0));
+    EXPECT_EQ(in.lines, 0x0E);
+    stick.apply(s.timed[3]);
+    EXPECT_FALSE(stick.port_input(model).plugged);
+    stick.apply(s.timed[4]);
+    EXPECT_EQ(stick.port_input(model).lines, 0x0E);  // back as it was
+}
+
+TEST(script_player, hands_out_each_line_once_when_it_falls_due) {
+    host::script s = host::parse_script("0 key a\n5 key b\n5 key c\n9 key d\n", "t", ".");
+    host::script_player p(s);
+    std::string seen;
+    for (std::uint64_t f : {0u, 4u, 5u, 6u, 20u}) {
+        while (const host::script_event* e = p.next_due(f))
+            seen.push_back(static_cast<char>(e->key.character));
+        seen.push_back('|');
+    }
+    EXPECT_EQ(seen, "a||bc||d|");
+    EXPECT_TRUE(p.finished());
+}
+
+TEST(first_line_outside, finds_what_a_virtual_joystick_cannot_do) {
+    host::script s = host::parse_script("0 stick 0 0 0 0\n3 key esc\nend shot a.png\n", "t", ".");
+    const host::script_event* bad =
+        host::first_line_outside(s, {host::script_command::stick, host::script_command::key});
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->line, 3u);  // the end line
+    bad = host::first_line_outside(s, {host::script_command::stick});
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(bad->line, 2u);
+}
+
+TEST(sdl_values, hats_keep_their_vertical_part_and_axes_round_trip) {
+    EXPECT_EQ(host::hat_from_sdl(SDL_HAT_CENTERED), hat_position::centre);
+    EXPECT_EQ(host::hat_from_sdl(SDL_HAT_UP), hat_position::up);
+    EXPECT_EQ(host::hat_from_sdl(SDL_HAT_RIGHT), hat_position::right);
+    EXPECT_EQ(host::hat_from_sdl(SDL_HAT_DOWN), hat_position::down);
+    EXPECT_EQ(host::hat_from_sdl(SDL_HAT_LEFT), hat_position::left);
+    EXPECT_EQ(host::hat_from_sdl(SDL_HAT_RIGHTUP), hat_position::up);
+    EXPECT_EQ(host::hat_from_sdl(SDL_HAT_LEFTDOWN), hat_position::down);
+
+    EXPECT_EQ(host::position_from_sdl_axis(-32768), -1.0);
+    EXPECT_EQ(host::position_from_sdl_axis(32767), 1.0);
+    EXPECT_EQ(host::position_from_sdl_axis(0), 0.0);
+    for (int v = -32767; v <= 32767; ++v) {
+        Sint16 s = static_cast<Sint16>(v);
+        ASSERT_EQ(host::sdl_axis_from_position(host::position_from_sdl_axis(s)), s);
+    }
+    // A virtual axis holds 16 bits: a position lands within one count of its
+    // own, and on it exactly for the positions a recording writes (the
+    // middle of each count's step, far from the rounding edges).
+    for (int i = -1000; i <= 1000; ++i) {
+        double p = i / 1000.0;
+        int back = host::count_from_position(
+            host::position_from_sdl_axis(host::sdl_axis_from_position(p)));
+        ASSERT_LE(std::abs(back - host::count_from_position(p)), 1) << p;
+    }
+    for (std::int32_t c = host::count_at_stop; c <= host::count_at_stop + host::count_span; ++c) {
+        double middle = 2.0 * (c - host::count_at_stop) / host::count_span - 1.0;
+        ASSERT_EQ(host::count_from_position(
+                      host::position_from_sdl_axis(host::sdl_axis_from_position(middle))),
+                  c);
+    }
+}
+
+}  // namespace

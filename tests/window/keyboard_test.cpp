@@ -1,0 +1,172 @@
+// The host keyboard as BIOS keystrokes: scan codes by key and modifier, and
+// key presses paired with the text they type.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/sdl/keyboard.h"
+
+namespace {
+
+struct key_case {
+    const char* what;
+    SDL_Scancode scancode;
+    SDL_Keycode key;
+    std::uint16_t mod;
+    std::uint8_t scan;
+    std::uint8_t character;
+    bool takes_text;
+};
+
+class bios_key_table : public ::testing::TestWithParam<key_case> {};
+
+TEST_P(bios_key_table, gives_the_bios_scan_code_and_character) {
+    const key_case& c = GetParam();
+    host::bios_key k = host::bios_key_for(c.scancode, c.key, c.mod);
+    EXPECT_EQ(k.scan, c.scan) << c.what;
+    EXPECT_EQ(k.character, c.character) << c.what;
+    EXPECT_EQ(k.takes_text, c.takes_text) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    keys, bios_key_table,
+    ::testing::Values(
+        key_case{"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 0x01, 0x1B, false},
+        key_case{"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, 0x1C, 0x0D, false},
+        key_case{"keypad Enter", SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_NONE, 0x1C, 0x0D,
+                 false},
+        key_case{"Space", SDL_SCANCODE_SPACE, SDLK_SPACE, KMOD_NONE, 0x39, 0x20, false},
+        key_case{"Backspace", SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE, KMOD_NONE, 0x0E, 0x08, false},
+        key_case{"Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_NONE, 0x0F, 0x09, false},
+        key_case{"Shift+Tab", SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT, 0x0F, 0x00, false},
+        key_case{"R waits for its text", SDL_SCANCODE_R, SDLK_r, KMOD_NONE, 0x13, 0, true},
+        key_case{"Shift+R too", SDL_SCANCODE_R, SDLK_r, KMOD_LSHIFT, 0x13, 0, true},
+        key_case{"the key right of Tab, by place", SDL_SCANCODE_Q, SDLK_a, KMOD_NONE, 0x10, 0,
+                 true},
+        key_case{"digit 1", SDL_SCANCODE_1, SDLK_1, KMOD_NONE, 0x02, 0, true},
+        key_case{"digit 0", SDL_SCANCODE_0, SDLK_0, KMOD_NONE, 0x0B, 0, true},
+        key_case{"Up", SDL_SCANCODE_UP, SDLK_UP, KMOD_NONE, 0x48, 0, false},
+        key_case{"Down", SDL_SCANCODE_DOWN, SDLK_DOWN, KMOD_NONE, 0x50, 0, false},
+        key_case{"Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_NONE, 0x4B, 0, false},
+        key_case{"Right", SDL_SCANCODE_RIGHT, SDLK_RIGHT, KMOD_NONE, 0x4D, 0, false},
+        key_case{"Ctrl+Left", SDL_SCANCODE_LEFT, SDLK_LEFT, KMOD_LCTRL, 0x73, 0, false},
+        key_case{"Ctrl+PgUp", SDL_SCANCODE_PAGEUP, SDLK_PAGEUP, KMOD_RCTRL, 0x84, 0, false},
+        key_case{"Home", SDL_SCANCODE_HOME, SDLK_HOME, KMOD_NONE, 0x47, 0, false},
+        key_case{"F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_NONE, 0x3B, 0, false},
+        key_case{"F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_NONE, 0x44, 0, false},
+        key_case{"F11", SDL_SCANCODE_F11, SDLK_F11, KMOD_NONE, 0x85, 0, false},
+        key_case{"F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_NONE, 0x86, 0, false},
+        key_case{"Shift+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LSHIFT, 0x54, 0, false},
+        key_case{"Ctrl+F10", SDL_SCANCODE_F10, SDLK_F10, KMOD_LCTRL, 0x67, 0, false},
+        key_case{"Alt+F1", SDL_SCANCODE_F1, SDLK_F1, KMOD_LALT, 0x68, 0, false},
+        key_case{"Shift+F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_RSHIFT, 0x88, 0, false},
+        key_case{"Alt+F12", SDL_SCANCODE_F12, SDLK_F12, KMOD_LALT, 0x8C, 0, false},
+        key_case{"Ctrl+A, by the layout's letter", SDL_SCANCODE_Q, SDLK_a, KMOD_LCTRL, 0x10, 0x01,
+                 false},
+        key_case{"Ctrl+Z", SDL_SCANCODE_Z, SDLK_z, KMOD_RCTRL, 0x2C, 0x1A, false},
+        key_case{"Ctrl+digit has none", SDL_SCANCODE_3, SDLK_3, KMOD_LCTRL, 0, 0, false},
+        key_case{"left Alt+R: scan code alone", SDL_SCANCODE_R, SDLK_r, KMOD_LALT, 0x13, 0, false},
+        key_case{"AltGr types text", SDL_SCANCODE_E, SDLK_e, KMOD_RALT, 0x12, 0, true},
+        key_case{"keypad 8 without Num Lock", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NONE, 0x48, 0,
+                 false},
+        key_case{"keypad 8 with Num Lock", SDL_SCANCODE_KP_8, SDLK_KP_8, KMOD_NUM, 0x48, 0, true},
+        key_case{"keypad minus", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_NONE, 0x4A, 0, true},
+        key_case{"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, 0, 0, false},
+        key_case{"a key no PC has", SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, KMOD_NONE, 0, 0,
+                 false}));
+
+struct typed {
+    std::uint8_t scan;
+    std::uint8_t character;
+    bool operator==(const typed&) const = default;
+};
+
+// One step of what SDL sends: a key press, or text.
+struct sdl_step {
+    bool text = false;
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_Keycode key = SDLK_UNKNOWN;
+    std::uint16_t mod = KMOD_NONE;
+    const char* utf8 = "";
+    bool end_of_events = false;
+};
+
+sdl_step press(SDL_Scancode s, SDL_Keycode k, std::uint16_t mod = KMOD_NONE) {
+    return {false, s, k, mod, "", false};
+}
+sdl_step text(const char* utf8) {
+    return {true, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, utf8, false};
+}
+sdl_step queue_empty() {
+    return {false, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, "", true};
+}
+
+std::vector<typed> run(const std::vector<sdl_step>& steps) {
+    host::key_translator t;
+    std::vector<platform::keystroke> out;
+    for (const sdl_step& s : steps) {
+        if (s.end_of_events)
+            t.end_of_events();
+        else if (s.text)
+            t.text(s.utf8, out);
+        else
+            t.key_down(s.scancode, s.key, s.mod, out);
+    }
+    std::vector<typed> r;
+    for (const platform::keystroke& k : out)
+        r.push_back({k.scan, k.character});
+    return r;
+}
+
+struct translation_case {
+    const char* what;
+    std::vector<sdl_step> steps;
+    std::vector<typed> expected;
+};
+
+class key_translation : public ::testing::TestWithParam<translation_case> {};
+
+TEST_P(key_translation, pairs_presses_with_their_text) {
+    const translation_case& c = GetParam();
+    EXPECT_EQ(run(c.steps), c.expected) << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    sequences, key_translation,
+    ::testing::Values(
+        translation_case{
+            "r", {press(SDL_SCANCODE_R, SDLK_r), text("r"), queue_empty()}, {{0x13, 'r'}}},
+        translation_case{"R with Shift",
+                         {press(SDL_SCANCODE_R, SDLK_r, KMOD_LSHIFT), text("R"), queue_empty()},
+                         {{0x13, 'R'}}},
+        // A French layout: the key of 2 types é, 82h in code page 437.
+        translation_case{"é on the key of 2",
+                         {press(SDL_SCANCODE_2, SDLK_2), text("\xC3\xA9"), queue_empty()},
+                         {{0x03, 0x82}}},
+        translation_case{"a dead key gives nothing, the next key the composed character",
+                         {press(SDL_SCANCODE_LEFTBRACKET, SDLK_CARET), queue_empty(),
+                          press(SDL_SCANCODE_E, SDLK_e), text("\xC3\xAA"), queue_empty()},
+                         {{0x12, 0x88}}},
+        translation_case{"Space types its text once",
+                         {press(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" "), queue_empty()},
+                         {{0x39, 0x20}}},
+        translation_case{"Alt+R: text SDL sends anyway is not a second key",
+                         {press(SDL_SCANCODE_R, SDLK_r, KMOD_LALT), text("r"), queue_empty()},
+                         {{0x13, 0x00}}},
+        translation_case{"text of an input method has scan code 0",
+                         {text("ab"), queue_empty()},
+                         {{0x00, 'a'}, {0x00, 'b'}}},
+        translation_case{
+            "a character code page 437 lacks is dropped",
+            {press(SDL_SCANCODE_E, SDLK_e, KMOD_RALT), text("\xE2\x82\xAC"), queue_empty()},
+            {}},
+        translation_case{"two keys in one batch of events",
+                         {press(SDL_SCANCODE_A, SDLK_a), text("a"), press(SDL_SCANCODE_UP, SDLK_UP),
+                          press(SDL_SCANCODE_B, SDLK_b), text("b"), queue_empty()},
+                         {{0x1E, 'a'}, {0x48, 0x00}, {0x30, 'b'}}},
+        translation_case{"a repeat is one more keystroke",
+                         {press(SDL_SCANCODE_DOWN, SDLK_DOWN), press(SDL_SCANCODE_DOWN, SDLK_DOWN)},
+                         {{0x50, 0x00}, {0x50, 0x00}}}));
+
+}  // namespace
