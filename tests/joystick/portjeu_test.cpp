@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,9 @@ struct TimingCase {
     std::array<std::uint16_t, 4> brut;
     std::uint8_t octet;
 };
+
+// Named cases print as their name, not as raw bytes.
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 class TimingLoop : public Driver, public ::testing::WithParamInterface<TimingCase> {};
 
@@ -456,6 +460,8 @@ struct DetectCase {
     bool answer;
     std::uint64_t reads;
 };
+
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
 class Detection : public Driver, public ::testing::WithParamInterface<DetectCase> {};
 
