@@ -4,6 +4,7 @@
 # the time from launch to the first frame shown, and the peak memory.
 #
 #   bench/window_bench.sh [LAUNCHER]      (default: build/testmanette)
+#   BENCH_SECONDS=N BENCH_SCALE=N BENCH_ARGS="--renderer software" bench/window_bench.sh
 #
 # Needs Xvfb and xdotool. Processor use is the launcher's own utime + stime
 # from /proc/PID/stat (the X server's share is not counted), as a percentage
@@ -43,7 +44,8 @@ run_case() {
     local name=$1 vj=$2
     local t0 first
     t0=$(date +%s.%N)
-    TM_REPORT_FIRST_FRAME=1 "$launcher" --virtual-joystick "$vj" --scale "$scale" \
+    # shellcheck disable=SC2086 # BENCH_ARGS: more options, split on blanks
+    TM_REPORT_FIRST_FRAME=1 "$launcher" --virtual-joystick "$vj" --scale "$scale" ${BENCH_ARGS:-} \
         >"$work/$name.out" 2>"$work/$name.err" &
     app_pid=$!
     local win=""
