@@ -4,21 +4,12 @@
 #include <charconv>
 #include <string_view>
 
+#include "host/headless/quoted.h"
 #include "host/sticks/stick_models.h"
 
 namespace host {
 
 namespace {
-
-// 'text', built by appending: GCC 12 warns wrongly on "'" + std::string at -O3.
-std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
-    q += '\'';
-    q.append(text);
-    q += '\'';
-    return q;
-}
 
 std::uint64_t parse_count(std::string_view option, std::string_view text, std::uint64_t min,
                           std::uint64_t max) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "host/headless/options.h"
+#include "host/headless/quoted.h"
 #include "platform/chaine.h"
 
 namespace host {
@@ -18,16 +19,6 @@ script_error::script_error(std::string file, std::size_t line, std::string reaso
       reason_(std::move(reason)) {}
 
 namespace {
-
-// 'text', built by appending: GCC 12 warns wrongly on "'" + std::string at -O3.
-std::string quoted(std::string_view text) {
-    std::string q;
-    q.reserve(text.size() + 2);
-    q += '\'';
-    q.append(text);
-    q += '\'';
-    return q;
-}
 
 // Scan codes of the keyboard BIOS (set 1, the US layout every BIOS starts with).
 struct named_key {
