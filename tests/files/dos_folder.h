@@ -10,6 +10,7 @@
 #include "errors/Erreurs.h"
 #include "platform/chaine.h"
 #include "platform/machine.h"
+#include "tests/support/capture.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/test_machine.h"
 
@@ -37,14 +38,7 @@ struct dos_folder_machine {
     }
 
     // What the program printed on standard output.
-    std::string output() {
-        std::fflush(out);
-        std::rewind(out);
-        std::string s;
-        for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
-            s += static_cast<char>(c);
-        return s;
-    }
+    std::string output() { return testing_support::read_stream(out); }
 
     // Row r of the text screen as UTF-8, blanks at the end cut.
     std::string row(int r) {

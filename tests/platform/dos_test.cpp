@@ -7,6 +7,7 @@
 
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "tests/support/capture.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/test_machine.h"
 
@@ -31,14 +32,7 @@ struct dos_fixture {
     }
     ~dos_fixture() { std::fclose(out); }
 
-    std::string output() {
-        std::fflush(out);
-        std::rewind(out);
-        std::string s;
-        for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
-            s += static_cast<char>(c);
-        return s;
-    }
+    std::string output() { return testing_support::read_stream(out); }
 };
 
 }  // namespace
