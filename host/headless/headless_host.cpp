@@ -59,16 +59,7 @@ void headless_host::wait_for_key() {
 }
 
 platform::game_port_input headless_host::port_input() const {
-    platform::game_port_input in = to_game_port(*model_, controller_);
-    if (!controller_.plugged || (!raw_counts_ && !raw_lines_))
-        return in;
-    // Raw counts or lines say what the port reads, whatever the model has.
-    in.plugged = true;
-    if (raw_counts_)
-        in.counts = counts_;
-    if (raw_lines_)
-        in.lines = lines_;
-    return in;
+    return stick_.port_input(*model_);
 }
 
 void headless_host::time_moved() {
@@ -98,36 +89,11 @@ void headless_host::update_next_check() {
 }
 
 void headless_host::apply(const script_event& e) {
+    if (stick_.apply(e)) {
+        refresh_port();
+        return;
+    }
     switch (e.command) {
-        case script_command::counts:
-            raw_counts_ = true;
-            counts_ = e.counts;
-            break;
-        case script_command::lines:
-            raw_lines_ = true;
-            lines_ = e.lines;
-            break;
-        case script_command::stick:
-            controller_.axes = e.axes;
-            raw_counts_ = raw_lines_ = false;
-            break;
-        case script_command::press:
-        case script_command::release:
-            for (std::size_t b = 0; b < controller_.buttons.size(); ++b)
-                if (e.buttons[b])
-                    controller_.buttons[b] = e.command == script_command::press;
-            raw_counts_ = raw_lines_ = false;
-            break;
-        case script_command::hat:
-            controller_.hats[e.hat_index] = e.hat;
-            raw_counts_ = raw_lines_ = false;
-            break;
-        case script_command::unplug:
-            controller_.plugged = false;
-            break;
-        case script_command::plug:
-            controller_.plugged = true;
-            break;
         case script_command::key:
             if (keys_left_ > 0)
                 --keys_left_;
@@ -145,8 +111,9 @@ void headless_host::apply(const script_event& e) {
                 output_failed(e, error);
             return;
         }
+        default:
+            return;  // the stick's own lines, handled above
     }
-    refresh_port();
 }
 
 void headless_host::refresh_port() {

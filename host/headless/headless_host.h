@@ -11,6 +11,7 @@
 
 #include "host/headless/launch.h"
 #include "host/headless/script.h"
+#include "host/headless/scripted_stick.h"
 #include "host/sticks/stick_models.h"
 
 namespace host {
@@ -72,11 +73,7 @@ class headless_host final : public launch_host {
     std::size_t keys_left_ = 0;
     std::uint64_t frames_presented_ = 0;
 
-    controller_state controller_{};
-    bool raw_counts_ = false;
-    std::array<std::int32_t, 4> counts_{-1, -1, -1, -1};
-    bool raw_lines_ = false;
-    std::uint8_t lines_ = 0x0F;
+    scripted_stick stick_{};
     bool output_error_ = false;
 };
 
