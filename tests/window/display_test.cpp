@@ -3,6 +3,8 @@
 // the unchanged-frame test.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <random>
 
 #include "host/common/screen.h"
@@ -18,6 +20,11 @@ struct fit_case {
     bool aspect;
     screen_rect expected;
 };
+
+void PrintTo(const fit_case& c, std::ostream* os) {
+    *os << c.frame_w << "x" << c.frame_h << " in " << c.window_w << "x" << c.window_h
+        << (c.aspect ? " at 4:3" : " square");
+}
 
 class fit_table : public ::testing::TestWithParam<fit_case> {};
 
@@ -60,6 +67,10 @@ struct scale_case {
     int src_w, src_h, pitch, dst_h;
     screen_rect fit;
 };
+
+void PrintTo(const scale_case& c, std::ostream* os) {
+    *os << c.src_w << "x" << c.src_h << " onto " << c.pitch << "x" << c.dst_h;
+}
 
 class scaler : public ::testing::TestWithParam<scale_case> {};
 

@@ -2,6 +2,8 @@
 // key presses paired with the text they type.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,10 @@ struct key_case {
     std::uint8_t character;
     bool takes_text;
 };
+
+void PrintTo(const key_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class bios_key_table : public ::testing::TestWithParam<key_case> {};
 
@@ -124,6 +130,10 @@ struct translation_case {
     std::vector<sdl_step> steps;
     std::vector<typed> expected;
 };
+
+void PrintTo(const translation_case& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class key_translation : public ::testing::TestWithParam<translation_case> {};
 

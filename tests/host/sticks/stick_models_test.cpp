@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <set>
 #include <string>
@@ -101,6 +103,10 @@ struct StraightCase {
     std::string model;
     int type, axes, buttons;
 };
+
+void PrintTo(const StraightCase& c, std::ostream* os) {
+    *os << c.model;
+}
 
 class StraightModel : public OnThePort, public ::testing::WithParamInterface<StraightCase> {};
 
