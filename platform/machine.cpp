@@ -124,12 +124,11 @@ std::uint8_t machine::port_in(std::uint16_t port) {
 }
 
 void machine::settle_time() {
-    if (pending_us_ != 0) {
-        std::uint64_t us = pending_us_;
-        pending_us_ = 0;
-        host_->elapse_us(us);
-    }
+    std::uint64_t spent = quiet_granted_us_ - quiet_left_us_;
+    quiet_granted_us_ = 0;
     quiet_left_us_ = 0;
+    if (spent != 0)
+        host_->elapse_us(spent);
 }
 
 std::uint8_t machine::read_input_status() {
@@ -262,11 +261,10 @@ std::uint8_t machine::read_game_port() {
     // An ISA read of the port takes about a microsecond.
     if (quiet_left_us_ > 0) {
         --quiet_left_us_;
-        ++pending_us_;
     } else {
         settle_time();
         host_->elapse_us(1);
-        quiet_left_us_ = host_->quiet_us();
+        quiet_granted_us_ = quiet_left_us_ = host_->quiet_us();
     }
     ++port_.reads;
     if (!port_.input.plugged)

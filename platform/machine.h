@@ -187,8 +187,10 @@ class machine {
     game_port_state port_{};
     std::uint8_t port_axes_running_ = 0;  // axes whose timer still counts down
     std::uint8_t port_axes_endless_ = 0;  // axes that never fall
-    std::uint64_t pending_us_ = 0;        // spent, not yet told to the host
-    std::uint64_t quiet_left_us_ = 0;     // may still be spent without telling it
+    // Time the host let the machine spend without telling it, and what is left
+    // of it: the difference has been spent and not yet told.
+    std::uint64_t quiet_granted_us_ = 0;
+    std::uint64_t quiet_left_us_ = 0;
     std::unique_ptr<vbe_bios> vbe_;
     dos_state dos_;
 };
