@@ -138,14 +138,21 @@ std::uint8_t machine::read_input_status() {
     std::uint64_t t = host_->now_us();
     std::uint64_t frame = frame_at_us(t);
     std::uint64_t start = frame_start_us(frame);
-    bool retrace = t < start + retrace_length_us;
+    bool retrace = t < start + retrace_length_us && frame != retrace_over_frame_;
     if (last_status_valid_ && retrace == last_status_retrace_) {
-        // The program is polling for the other state: sleep until it comes.
-        std::uint64_t edge = retrace ? start + retrace_length_us : frame_start_us(frame + 1);
-        host_->sleep_until_us(edge);
-        retrace = !retrace;
-        if (retrace)
+        // The program is polling for the other state.
+        if (retrace) {
+            // It waits for the end of a retrace it has already seen, as a wait
+            // for the next one does when the last pass was short. The end is
+            // given at once instead of slept out: a real-time host would wake
+            // up a second time in every frame for a few dozen microseconds.
+            retrace_over_frame_ = frame;
+            retrace = false;
+        } else {
+            host_->sleep_until_us(frame_start_us(frame + 1));
+            retrace = true;
             host_->present(*this);
+        }
     }
     last_status_valid_ = true;
     last_status_retrace_ = retrace;

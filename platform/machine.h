@@ -183,6 +183,7 @@ class machine {
     bool interrupts_enabled_ = true;
     bool last_status_valid_ = false;
     bool last_status_retrace_ = false;
+    std::uint64_t retrace_over_frame_ = UINT64_MAX;  // a retrace the program saw end early
     std::deque<keystroke> keys_;
     game_port_state port_{};
     std::uint8_t port_axes_running_ = 0;  // axes whose timer still counts down
