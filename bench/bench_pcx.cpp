@@ -14,24 +14,11 @@
 #include "app/TestManette.h"
 #include "pcx/ImagePCX.h"
 #include "platform/machine.h"
+#include "tests/support/pcx_writer.h"
 #include "tests/support/test_machine.h"
 #include "vesa/Vesa2.h"
 
 namespace {
-
-// Run-length encoding of one plane of a line, as the usual writers do it.
-void encode(const std::uint8_t* bytes, std::size_t n, std::vector<std::uint8_t>& out) {
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t run = 1;
-        while (i + run < n && run < 63 && bytes[i + run] == bytes[i])
-            ++run;
-        if (run > 1 || bytes[i] >= 0xC0)
-            out.push_back(static_cast<std::uint8_t>(0xC0 | run));
-        out.push_back(bytes[i]);
-        i += run;
-    }
-}
 
 // A picture with what photographs and drawings have: smooth gradients that
 // make short runs, flat areas that make long ones, and noise that makes none.
@@ -63,7 +50,7 @@ std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
                     v = static_cast<std::uint8_t>(seed >> 24);  // noise
                 line[static_cast<std::size_t>(x)] = v;
             }
-            encode(line.data(), line.size(), file);
+            testing_support::pcx_encode(line.data(), line.size(), file);
         }
     }
     if (planes == 1) {

@@ -11,13 +11,9 @@
 #include <filesystem>
 #include <string>
 
-#include "console/EcranTexte.h"
-#include "draw/Palette.h"
-#include "errors/Erreurs.h"
-#include "files/Fichiers.h"
-#include "files/Tampon.h"
 #include "pcx/ImagePCX.h"
 #include "platform/machine.h"
+#include "tests/support/pcx_modules.h"
 #include "tests/support/test_machine.h"
 #include "vesa/Vesa2.h"
 
@@ -72,13 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     config.standard_output = quiet_output();
     testing_support::fresh_machine machine(config);
     try {
-        EcranTexte::Initialise();
-        Erreurs::Initialise();
-        Fichiers::Initialise();
-        Palette::Initialise();
-        Tampon::Initialise();
-        Vesa2::Initialise();
-        ImagePCX::Initialise();
+        testing_support::initialise_pcx_modules();
         Vesa2::LanceMode(320, 200, 8);
         ImagePCX::AfficheImagePCX(0, 0, Chaine("image"));
         ImagePCX::AfficheImagePCX(-1, -1, Chaine("image"));

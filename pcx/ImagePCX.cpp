@@ -21,7 +21,9 @@
 // width's pixels are drawn.
 #include "pcx/ImagePCX.h"
 
+#include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "draw/Palette.h"
@@ -69,62 +71,150 @@ std::uint16_t PixelsDessines = 0;  // pixels of a line given to the block writer
 std::uint32_t NombreLignes = 0;
 std::uint16_t Decalage = 0;  // the picture's height less one, for the centring
 
-// Writes `nombre` copies of a value into one plane of the line, `Pas` bytes
-// apart. Sixteen (depth 8) or four (depth 24) copies go out whatever the
-// count: those past it are rewritten by what follows and stay within the
-// excess of a run that the line buffer keeps.
-template <std::uint32_t Pas>
+// Copies of one value (a count of 0 to 63): sixteen go out whatever the
+// count, those past it are rewritten by what follows or lie within the
+// excess of a run that the line buffer keeps; a longer run is written whole,
+// in pieces of sixteen, the last ending on the count's last byte.
 inline void EcritRepetition(std::uint8_t* sortie, std::uint8_t valeur, std::uint32_t nombre) {
-    if constexpr (Pas == 1) {
-        std::uint64_t motif = valeur * 0x0101010101010101ull;
-        std::memcpy(sortie, &motif, 8);
-        std::memcpy(sortie + 8, &motif, 8);
-        if (nombre > 16)
-            std::memset(sortie, valeur, nombre);
-    } else {
-        sortie[0] = valeur;
-        sortie[Pas] = valeur;
-        sortie[2 * Pas] = valeur;
-        sortie[3 * Pas] = valeur;
-        for (std::uint32_t k = 4; k < nombre; ++k)
-            sortie[k * Pas] = valeur;
+    const std::uint64_t motif = valeur * 0x0101010101010101ull;
+    const auto seize = [&](std::uint8_t* a) {
+        std::memcpy(a, &motif, 8);
+        std::memcpy(a + 8, &motif, 8);
+    };
+    seize(sortie);
+    if (nombre > 16) {
+        if (nombre > 32) {
+            seize(sortie + 16);
+            if (nombre > 48)
+                seize(sortie + 32);
+        }
+        seize(sortie + nombre - 16);
     }
 }
 
-// Eight bytes into one plane, `Pas` bytes apart.
-template <std::uint32_t Pas>
-inline void EcritHuit(std::uint8_t* sortie, const std::uint8_t* octets) {
-    if constexpr (Pas == 1) {
-        std::memcpy(sortie, octets, 8);
+// Copies `nombre` single bytes (at most 65) sixteen at a time: up to fifteen
+// more are read past them, and written past them into the line's excess,
+// where what follows rewrites them.
+inline void EcritLitteraux(std::uint8_t* sortie, const std::uint8_t* octets, std::size_t nombre) {
+    std::memcpy(sortie, octets, 16);
+    if (nombre > 16) [[unlikely]] {
+        for (std::size_t k = 16; k < nombre; k += 16)
+            std::memcpy(sortie + k, octets + k, 16);
+    }
+}
+
+// Eight bytes in file order as one word, the first in the low byte.
+inline std::uint64_t MotPetitBoutiste(const std::uint8_t* octets) {
+    std::uint64_t mot = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&mot, octets, 8);
     } else {
         for (std::uint32_t k = 0; k < 8; ++k)
-            sortie[k * Pas] = octets[k];
+            mot |= std::uint64_t{octets[k]} << (8 * k);
     }
+    return mot;
 }
 
-// How many of eight bytes, in file order, come before the first run byte
-// (both top bits set); 8 when there is none.
-inline std::uint32_t LitterauxEnTete(const std::uint8_t* octets) {
-    std::uint64_t mot = 0;
-    std::memcpy(&mot, octets, 8);
-    std::uint64_t repetitions = mot & (mot << 1) & 0x8080808080808080ull;
-    if (repetitions == 0)
-        return 8;
-    if constexpr (std::endian::native == std::endian::little)
-        return static_cast<std::uint32_t>(std::countr_zero(repetitions)) / 8;
-    else
-        return static_cast<std::uint32_t>(std::countl_zero(repetitions)) / 8;
+// The bytes of C0h and above among 64 bytes: bit k for byte k.
+inline std::uint64_t OctetsHauts(const std::uint8_t* octets) {
+    std::uint64_t hauts = 0;
+    for (std::uint32_t k = 0; k < 8; ++k) {
+        const std::uint64_t mot = MotPetitBoutiste(octets + 8 * k);
+        // Bit 7 of each byte whose two top bits are set, moved to bit 0 ...
+        const std::uint64_t bits = (mot & (mot << 1) & 0x8080808080808080ull) >> 7;
+        // ... and the eight gathered into the top byte by one product, byte j
+        // of the word giving bit j (no two partial products meet, so nothing
+        // carries).
+        hauts |= ((bits * 0x0102040810204080ull) >> 56) << (8 * k);
+    }
+    return hauts;
+}
+
+// The counts among 64 bytes that start on an item (a count or a single byte):
+// bit k for byte k. A byte of C0h and above is a count unless it is the
+// value of the count just before it, so along a row of such bytes counts and
+// values alternate, the first being a count; a byte below C0h is never a
+// count. Rows that start at an even byte have their counts at the even
+// bytes, the others at the odd ones.
+inline std::uint64_t Comptes(const std::uint8_t* octets) {
+    constexpr std::uint64_t Pairs = 0x5555555555555555ull;
+    const std::uint64_t hauts = OctetsHauts(octets);
+    const std::uint64_t debuts = hauts & ~(hauts << 1);
+    // Adding its first bit to a row clears the whole row: what it clears
+    // among `hauts` are the rows that start at an even byte.
+    const std::uint64_t rangees_paires = hauts & ~(hauts + (debuts & Pairs));
+    return (rangees_paires & Pairs) | (hauts & ~rangees_paires & ~Pairs);
+}
+
+// Bytes that the fast path of DecodePlan wants ahead in the read buffer: a
+// block of 64, the value of a count on its last byte, and the fifteen bytes
+// that a copy of single bytes may read past them.
+constexpr std::size_t AvanceBloc = 64 + 1 + 15;
+
+// The fast path of DecodePlan: blocks of 64 bytes while AvanceBloc bytes lie
+// ahead of `lu` in the buffer (`fin` ends them), each block starting on an
+// item. The counts of a block are found all at once (Comptes); then each run
+// with the single bytes before it costs one copy and one fill, and the end
+// of the line is looked for once per run. Gives the pixels counted so far;
+// `lu` is left on the next item.
+std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte,
+                          const std::uint32_t longueur, const std::uint8_t*& lu,
+                          const std::uint8_t* const fin) {
+    std::uint8_t* o = sortie + compte;
+    std::uint8_t* const fin_ligne = sortie + longueur;
+    const std::uint8_t* bloc = lu;
+    while (o < fin_ligne && static_cast<std::size_t>(fin - bloc) >= AvanceBloc) {
+        std::uint64_t comptes = Comptes(bloc);
+        const std::uint8_t* item = bloc;  // the next item of the block
+        while (comptes != 0) {
+            const std::uint8_t* const c = bloc + std::countr_zero(comptes);
+            comptes &= comptes - 1;
+            const auto litteraux = static_cast<std::size_t>(c - item);
+            const std::size_t nombre = c[0] & 0x3Fu;
+            const auto reste = static_cast<std::size_t>(fin_ligne - o);
+            if (litteraux + nombre >= reste) [[unlikely]] {
+                // The line ends here: among the single bytes, or with the run.
+                if (litteraux >= reste) {
+                    EcritLitteraux(o, item, reste);
+                    lu = item + reste;
+                } else {
+                    EcritLitteraux(o, item, litteraux);
+                    EcritRepetition(o + litteraux, c[1], static_cast<std::uint32_t>(nombre));
+                    lu = c + 2;
+                }
+                return longueur;
+            }
+            EcritLitteraux(o, item, litteraux);
+            o += litteraux;
+            EcritRepetition(o, c[1], static_cast<std::uint32_t>(nombre));
+            o += nombre;
+            item = c + 2;
+        }
+        // Single bytes up to the end of the block (none when its last byte
+        // was a count: its value has been taken beyond it).
+        const std::uint8_t* const fin_bloc = bloc + 64;
+        if (item < fin_bloc) {
+            const auto pris = std::min(static_cast<std::size_t>(fin_bloc - item),
+                                       static_cast<std::size_t>(fin_ligne - o));
+            EcritLitteraux(o, item, pris);
+            o += pris;
+            item += pris;
+        }
+        bloc = item;
+    }
+    lu = bloc;
+    return static_cast<std::uint32_t>(o - sortie);
 }
 
 // One plane of a line: `longueur` pixels counted, one byte each, written
-// `Pas` bytes apart from `sortie`. A run may end past them; the rest of a run
-// is never carried over to the next plane or line.
+// from `sortie` on. A run may end past them; the rest of a run is never
+// carried over to the next plane or line.
 //
 // The bytes come straight from the read buffer while they lie in the
-// current fill, eight at a time while eight single bytes would still belong
-// to the plane; through LitOctet when an item straddles two fills or the data
-// has ended. Either way each byte of the data is taken once, in order.
-template <std::uint32_t Pas>
+// current fill (in blocks, DecodeBlocs, while enough of them lie ahead;
+// item by item near the end of the fill), through LitOctet when an item
+// straddles two fills or the data has ended. Either way each byte of the data
+// is taken once, in order.
 void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
     std::uint32_t compte = 0;
     while (compte < longueur) {
@@ -133,8 +223,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
         if (disponibles == 0 && Tampon::FinAtteinte) {
             // The data has ended: LitOctet gives 0 for ever, single pixels of
             // colour 0 up to the end of the plane.
-            for (; compte < longueur; ++compte)
-                sortie[compte * Pas] = 0;
+            std::memset(sortie + compte, 0, longueur - compte);
             return;
         }
         if (disponibles < 2) {
@@ -144,24 +233,14 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
                 nombre = octet & 0x3Fu;
                 octet = Tampon::LitOctet();
             }
-            EcritRepetition<Pas>(sortie + compte * Pas, octet, nombre);
+            EcritRepetition(sortie + compte, octet, nombre);
             compte += nombre;
             continue;
         }
         const std::uint8_t* lu = debut;
         const std::uint8_t* const fin = debut + disponibles;
-        while (compte + 8 <= longueur && fin - lu >= 9) {
-            std::uint32_t litteraux = LitterauxEnTete(lu);
-            EcritHuit<Pas>(sortie + compte * Pas, lu);
-            compte += litteraux;
-            lu += litteraux;
-            if (litteraux == 8)
-                continue;
-            std::uint32_t nombre = lu[0] & 0x3Fu;
-            EcritRepetition<Pas>(sortie + compte * Pas, lu[1], nombre);
-            compte += nombre;
-            lu += 2;
-        }
+        if (static_cast<std::size_t>(fin - lu) >= AvanceBloc)
+            compte = DecodeBlocs(sortie, compte, longueur, lu, fin);
         while (compte < longueur && fin - lu >= 2) {
             std::uint8_t octet = *lu++;
             std::uint32_t nombre = 1;
@@ -169,16 +248,77 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
                 nombre = octet & 0x3Fu;
                 octet = *lu++;
             }
-            EcritRepetition<Pas>(sortie + compte * Pas, octet, nombre);
+            EcritRepetition(sortie + compte, octet, nombre);
             compte += nombre;
         }
         Tampon::Consomme(static_cast<std::uint16_t>(lu - debut));
     }
 }
 
+// Weaves `pixels` pixels of the three planes into blue, green, red triples;
+// writes exactly 3 x `pixels` bytes.
+void Tisse(std::uint8_t* __restrict sortie, const std::uint8_t* __restrict rouge,
+           const std::uint8_t* __restrict vert, const std::uint8_t* __restrict bleu,
+           const std::uint32_t pixels) {
+    std::uint32_t i = 0;
+#if defined(__GNUC__)
+    // Sixteen pixels at a time in 16-byte vectors (GCC and Clang lower these
+    // to the SSE2 of every x86-64, or to the vectors of other processors):
+    // blue and green, then red and 0, interleaved into four-byte pixels,
+    // the 0 squeezed out of each, twelve bytes to a vector. Each vector is
+    // stored whole; its last four bytes, past the twelve, are rewritten by
+    // the next, so the loop stops while they still lie within the line.
+    using v16 = std::uint8_t __attribute__((vector_size(16)));
+    using v2x64 = std::uint64_t __attribute__((vector_size(16)));
+    const v16 zero = {};
+    const v16 six_premiers = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const v16 six_suivants = {0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0};
+    for (; i + 18 <= pixels; i += 16) {
+        v16 b{}, g{}, r{};
+        std::memcpy(&b, bleu + i, 16);
+        std::memcpy(&g, vert + i, 16);
+        std::memcpy(&r, rouge + i, 16);
+        const v16 bg_bas =
+            __builtin_shufflevector(b, g, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21, 6, 22, 7, 23);
+        const v16 bg_haut = __builtin_shufflevector(b, g, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28, 13,
+                                                    29, 14, 30, 15, 31);
+        const v16 r_bas = __builtin_shufflevector(r, zero, 0, 16, 1, 17, 2, 18, 3, 19, 4, 20, 5, 21,
+                                                  6, 22, 7, 23);
+        const v16 r_haut = __builtin_shufflevector(r, zero, 8, 24, 9, 25, 10, 26, 11, 27, 12, 28,
+                                                   13, 29, 14, 30, 15, 31);
+        const v16 quatre[4] = {
+            __builtin_shufflevector(bg_bas, r_bas, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7,
+                                    22, 23),
+            __builtin_shufflevector(bg_bas, r_bas, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29, 14,
+                                    15, 30, 31),
+            __builtin_shufflevector(bg_haut, r_haut, 0, 1, 16, 17, 2, 3, 18, 19, 4, 5, 20, 21, 6, 7,
+                                    22, 23),
+            __builtin_shufflevector(bg_haut, r_haut, 8, 9, 24, 25, 10, 11, 26, 27, 12, 13, 28, 29,
+                                    14, 15, 30, 31),
+        };
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            // Two pixels of four bytes in each half: the second moves down
+            // one byte onto the first's 0, then the second half down two.
+            auto moities = reinterpret_cast<v2x64>(quatre[k]);
+            moities = (moities & 0xFFFFFFu) | ((moities >> 8) & 0xFFFFFF000000u);
+            const auto six = reinterpret_cast<v16>(moities);
+            const v16 decale = __builtin_shufflevector(six, zero, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                                       12, 13, 14, 15, 16, 17);
+            const v16 douze = (six & six_premiers) | (decale & six_suivants);
+            std::memcpy(sortie + 3 * i + 12 * k, &douze, 16);
+        }
+    }
+#endif
+    for (; i < pixels; ++i) {
+        sortie[3 * i] = bleu[i];
+        sortie[3 * i + 1] = vert[i];
+        sortie[3 * i + 2] = rouge[i];
+    }
+}
+
 // Depth 8: one plane of palette indices.
 void DecodeLigne8() {
-    DecodePlan<1>(LignePCX.data(), LongueurPlan);
+    DecodePlan(LignePCX.data(), LongueurPlan);
 }
 
 // Depth 24: three planes, red, green, blue, into blue, green, red triples;
@@ -187,19 +327,8 @@ void DecodeLigne8() {
 // drawn pixels come out as if each plane had been written there directly.
 void DecodeLigne24() {
     for (std::uint32_t plan = 0; plan < 3; ++plan)
-        DecodePlan<1>(Plans[plan].data(), LongueurPlan);
-    // The planes and the line never overlap: restrict lets the compiler
-    // weave them many pixels at a time.
-    std::uint8_t* __restrict sortie = LignePCX.data();
-    const std::uint8_t* __restrict rouge = Plans[0].data();
-    const std::uint8_t* __restrict vert = Plans[1].data();
-    const std::uint8_t* __restrict bleu = Plans[2].data();
-    const std::uint32_t pixels = PixelsDessines;
-    for (std::uint32_t i = 0; i < pixels; ++i) {
-        sortie[3 * i] = bleu[i];
-        sortie[3 * i + 1] = vert[i];
-        sortie[3 * i + 2] = rouge[i];
-    }
+        DecodePlan(Plans[plan].data(), LongueurPlan);
+    Tisse(LignePCX.data(), Plans[0].data(), Plans[1].data(), Plans[2].data(), PixelsDessines);
 }
 
 // (resolution - size) div 2 in 16 bits; a picture larger than the mode, whose

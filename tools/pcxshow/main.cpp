@@ -20,15 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "console/EcranTexte.h"
-#include "draw/Palette.h"
-#include "errors/Erreurs.h"
-#include "files/Fichiers.h"
-#include "files/Tampon.h"
 #include "host/common/png_file.h"
 #include "host/common/screen.h"
 #include "pcx/ImagePCX.h"
 #include "platform/machine.h"
+#include "tests/support/pcx_modules.h"
 #include "vesa/Vesa2.h"
 
 namespace tools {
@@ -120,13 +116,7 @@ int run(const options& o) {
     std::vector<double> times_us;
     int code = -1;
     try {
-        EcranTexte::Initialise();
-        Erreurs::Initialise();
-        Fichiers::Initialise();
-        Palette::Initialise();
-        Tampon::Initialise();
-        Vesa2::Initialise();
-        ImagePCX::Initialise();
+        testing_support::initialise_pcx_modules();
         Vesa2::LanceMode(static_cast<std::uint16_t>(o.width), static_cast<std::uint16_t>(o.height),
                          static_cast<std::uint8_t>(o.bits));
         Chaine nom(path.filename().string());
