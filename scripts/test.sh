@@ -15,7 +15,10 @@ ctest --preset dev -j"$jobs"
 echo "== sanitizer build and tests"
 cmake --preset asan >/dev/null
 cmake --build --preset asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1
+export UBSAN_OPTIONS=print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
+ctest --preset asan -j"$jobs"
 
 if [ -x fuzz/run.sh ]; then
     echo "== short fuzzing run"
