@@ -264,14 +264,19 @@ void machine::trigger_game_port() {
     }
 }
 
+// Out of line, so that the read's common path stays a few instructions.
+[[gnu::noinline]] void machine::tell_host_of_read() {
+    settle_time();
+    host_->elapse_us(1);
+    quiet_granted_us_ = quiet_left_us_ = host_->quiet_us();
+}
+
 std::uint8_t machine::read_game_port() {
     // An ISA read of the port takes about a microsecond.
-    if (quiet_left_us_ > 0) {
+    if (quiet_left_us_ > 0) [[likely]] {
         --quiet_left_us_;
     } else {
-        settle_time();
-        host_->elapse_us(1);
-        quiet_granted_us_ = quiet_left_us_ = host_->quiet_us();
+        tell_host_of_read();
     }
     ++port_.reads;
     if (!port_.input.plugged)

@@ -171,6 +171,7 @@ class machine {
     // Hands the time spent in game-port reads over to the host; done before
     // every other call to the host, so the host always sees the right time.
     void settle_time();
+    void tell_host_of_read();
 
     host* host_;
     machine_config config_;
