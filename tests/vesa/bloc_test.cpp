@@ -146,8 +146,12 @@ TEST(EcritBlocVesa, FifteenAndSixteenBitConversion) {
         {0xFF, 0x00, 0x00, 0x1F, 0x00, 0x1F, 0x00},
     };
     std::vector<std::uint8_t> source;
-    for (const auto& c : cases)
-        source.insert(source.end(), {c.blue, c.green, c.red});
+    for (const auto& c : cases) {
+        // One byte at a time: GCC 12's LTO warns wrongly on inserting a list here.
+        source.push_back(c.blue);
+        source.push_back(c.green);
+        source.push_back(c.red);
+    }
     const auto n = static_cast<std::uint16_t>(std::size(cases));
     {
         launched f(320, 200, 15);
