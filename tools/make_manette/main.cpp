@@ -212,8 +212,8 @@ double lighting(double nx, double ny, double nz) {
     // Blinn highlight: half-way between the light and the viewer.
     const double hx = lx, hy = ly, hz = lz + 1.0;
     const double hl = std::sqrt(hx * hx + hy * hy + hz * hz);
-    const double spec = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24.0);
-    return 0.10 + 0.72 * diffuse + 0.35 * spec;
+    const double specular = std::pow(std::max(0.0, (nx * hx + ny * hy + nz * hz) / hl), 24.0);
+    return 0.10 + 0.72 * diffuse + 0.35 * specular;
 }
 
 // Lighting of a vertical cylinder seen from the front, at fraction u (0..1) of its width.
