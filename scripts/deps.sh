@@ -6,8 +6,10 @@
 set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
+# The window tests run under Xvfb, which needs the keyboard compiler and maps
+# to take xdotool's keys.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-               xvfb xauth xdotool imagemagick x11-utils)
+               xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils)
 
 case "${1:-}" in
     run) wanted=("${build_packages[@]}") ;;
@@ -30,7 +32,7 @@ if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -q
-    apt-get install -y -q --no-install-recommends "${missing[@]}"
+    apt-get install -y -q "${missing[@]}"
 else
     echo "Missing Debian packages. Run this, then try again:" >&2
     echo "  sudo apt-get install -y ${missing[*]}" >&2
