@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include <utility>
 
 #include "host/headless/quoted.h"
 #include "host/sticks/stick_models.h"
@@ -144,6 +145,23 @@ launch_options parse_options(int argc, const char* const* argv) {
         } else {
             throw usage_error(std::string(name) + ": unknown option (see --help)");
         }
+    }
+    if (o.headless) {
+        // The window's options would be silently ignored: say so instead.
+        const std::pair<bool, const char*> window_only[] = {
+            {o.scale != 0, "--scale"},
+            {o.fullscreen, "--fullscreen"},
+            {!o.aspect, "--aspect"},
+            {!o.renderer.empty(), "--renderer"},
+            {o.joystick_index.has_value() || !o.joystick_name.empty(), "--joystick"},
+            {o.list_joysticks, "--list-joysticks"},
+            {o.demo, "--demo"},
+            {!o.record.empty(), "--record"},
+            {!o.virtual_joystick.empty(), "--virtual-joystick"},
+        };
+        for (const auto& [given, option] : window_only)
+            if (given)
+                throw usage_error(std::string(option) + ": a window option, not for --headless");
     }
     return o;
 }

@@ -95,6 +95,11 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
         {{"--headless=1"}, "--headless: this option takes no value"},
         {{"--video", ""}, "--video: the profile name is empty"},
         {{"--joystick", "300"}, "--joystick: 300 is outside 0..255"},
+        // The window's options with --headless would do nothing: refused.
+        {{"--headless", "--demo"}, "--demo: a window option, not for --headless"},
+        {{"--record", "r.txt", "--headless"}, "--record: a window option"},
+        {{"--headless", "--aspect", "off"}, "--aspect: a window option"},
+        {{"--headless", "--joystick", "Pad"}, "--joystick: a window option"},
     };
     for (const row& r : rows) {
         std::string shown;
