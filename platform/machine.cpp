@@ -124,7 +124,9 @@ std::uint8_t machine::port_in(std::uint16_t port) {
 }
 
 void machine::settle_time() {
+    // Only game-port reads spend quiet time, a microsecond each.
     std::uint64_t spent = quiet_granted_us_ - quiet_left_us_;
+    port_.reads += spent;
     quiet_granted_us_ = 0;
     quiet_left_us_ = 0;
     if (spent != 0)
@@ -267,6 +269,7 @@ void machine::trigger_game_port() {
 // Out of line, so that the read's common path stays a few instructions.
 [[gnu::noinline]] void machine::tell_host_of_read() {
     settle_time();
+    ++port_.reads;
     host_->elapse_us(1);
     quiet_granted_us_ = quiet_left_us_ = host_->quiet_us();
 }
@@ -278,7 +281,6 @@ std::uint8_t machine::read_game_port() {
     } else {
         tell_host_of_read();
     }
-    ++port_.reads;
     if (!port_.input.plugged)
         return 0xFF;  // nothing on the port: every line floats high
     std::uint8_t b =

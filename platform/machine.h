@@ -161,7 +161,12 @@ class machine {
     const game_port_input& game_port_plugged() const { return port_.input; }
     void trigger_game_port();
     std::uint8_t read_game_port();
-    const game_port_state& game_port() const { return port_; }
+    // The port's state; `reads` includes the reads not yet told to the host.
+    game_port_state game_port() const {
+        game_port_state s = port_;
+        s.reads += quiet_granted_us_ - quiet_left_us_;
+        return s;
+    }
 
     // --- DOS ---
     dos_state& dos() { return dos_; }
