@@ -80,7 +80,10 @@ class Launcher : public testing::Test {
         ASSERT_FALSE(launcher_.empty()) << "neither TM_LAUNCHER nor TM_BINARY_DIR is set";
         ASSERT_TRUE(fs::exists(launcher_)) << launcher_;
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::path(testing::TempDir()) / (std::string("e2e_") + info->name());
+        // The process id keeps runs of other build trees, side by side, out of this folder;
+        // a failed test leaves it behind for a look.
+        dir_ = fs::path(testing::TempDir()) /
+               ("e2e_" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "dos");
         write_file(dir_ / "dos" / "Manette.pcx", tiny_pcx());

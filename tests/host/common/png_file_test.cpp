@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/pcx_writer.h"
+
 namespace {
 
 host::rgb_image small_picture() {
@@ -19,11 +21,16 @@ host::rgb_image small_picture() {
     return image;
 }
 
-std::string temp_path(const char* name) {
-    return (std::filesystem::path(testing::TempDir()) / name).string();
-}
+// Each test in a folder of its own: CTest runs them, and other builds' runs, side by side.
+class WritePng : public ::testing::Test {
+  protected:
+    std::string temp_path(const char* name) const { return (folder_ / name).string(); }
 
-TEST(WritePng, PictureReadsBackWithLibpng) {
+  private:
+    testing_support::temp_folder folder_;
+};
+
+TEST_F(WritePng, PictureReadsBackWithLibpng) {
     const host::rgb_image image = small_picture();
     const std::string path = temp_path("tm_round_trip.png");
     std::string error;
@@ -38,11 +45,10 @@ TEST(WritePng, PictureReadsBackWithLibpng) {
     std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(back));
     ASSERT_TRUE(png_image_finish_read(&back, nullptr, pixels.data(), 0, nullptr)) << back.message;
     EXPECT_EQ(pixels, image.rgb);
-    std::filesystem::remove(path);
 }
 
 // Screenshots must be the same bytes on every run: no time stamp, no text.
-TEST(WritePng, BytesDependOnThePictureAlone) {
+TEST_F(WritePng, BytesDependOnThePictureAlone) {
     std::vector<std::uint8_t> png;
     std::string error;
     ASSERT_TRUE(host::encode_png(small_picture(), png, &error)) << error;
@@ -52,7 +58,7 @@ TEST(WritePng, BytesDependOnThePictureAlone) {
     EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }
 
-TEST(WritePng, FailuresAreReported) {
+TEST_F(WritePng, FailuresAreReported) {
     std::string error;
     EXPECT_FALSE(host::write_png(temp_path("tm_empty.png"), host::rgb_image{}, &error));
     EXPECT_FALSE(error.empty());

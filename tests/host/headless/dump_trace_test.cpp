@@ -7,6 +7,7 @@
 #include "host/headless/dump.h"
 #include "host/headless/trace.h"
 #include "joystick/PortJeu.h"
+#include "tests/support/pcx_writer.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -39,13 +40,13 @@ TEST(Dump, EachPartSitsAtItsOffset) {
     EXPECT_TRUE(std::equal(d.begin() + L::font, d.end(), m.font_8x8()));
     EXPECT_TRUE(std::equal(d.begin() + L::dac, d.begin() + L::window, m.dac().rgb.begin()));
 
-    std::filesystem::path file = std::filesystem::path(testing::TempDir()) / "dump_test.bin";
+    const testing_support::temp_folder folder;
+    const std::filesystem::path file = folder / "dump.bin";
     std::string error;
     ASSERT_TRUE(host::write_dump(file, m, &error)) << error;
     std::ifstream in(file, std::ios::binary);
     std::vector<std::uint8_t> back((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(back, d);
-    std::filesystem::remove(file);
 
     EXPECT_FALSE(host::write_dump("/no/such/folder/d.bin", m, &error));
     EXPECT_NE(error.find("/no/such/folder/d.bin"), std::string::npos);

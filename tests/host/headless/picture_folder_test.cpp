@@ -3,14 +3,15 @@
 #include <fstream>
 
 #include "host/headless/launch.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(PictureFolder, BesideTheLauncherThenTheSharedFolderThenTheSourceTree) {
-    fs::path root = fs::path(testing::TempDir()) / "picture_folder_test";
-    fs::remove_all(root);
+    const testing_support::temp_folder folder;
+    const fs::path& root = folder.path();
     fs::path bin = root / "bin", share = root / "share" / "testmanette", src = root / "src";
     fs::create_directories(bin);
     fs::create_directories(share);
@@ -22,7 +23,6 @@ TEST(PictureFolder, BesideTheLauncherThenTheSharedFolderThenTheSourceTree) {
     std::ofstream(bin / "Manette.pcx") << "x";
     EXPECT_EQ(host::picture_folder(bin, src), bin);
     EXPECT_EQ(host::picture_folder("", src), src);  // the launcher's folder is unknown
-    fs::remove_all(root);
 }
 
 }  // namespace

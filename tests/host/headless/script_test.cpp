@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "tests/support/pcx_writer.h"
+
 namespace {
 
 using host::parse_script;
@@ -182,8 +184,8 @@ TEST(Script, BadLinesNameTheirLineAndReason) {
 }
 
 TEST(Script, LoadReadsTheFileAndPlacesOutputsBesideIt) {
-    std::filesystem::path dir = std::filesystem::path(testing::TempDir()) / "script_load_test";
-    std::filesystem::create_directories(dir);
+    const testing_support::temp_folder folder;
+    const std::filesystem::path& dir = folder.path();
     std::filesystem::path file = dir / "s.txt";
     {
         std::ofstream out(file);
@@ -201,7 +203,6 @@ TEST(Script, LoadReadsTheFileAndPlacesOutputsBesideIt) {
         EXPECT_NE(std::string(e.what()).find("missing.txt:0: "), std::string::npos);
     }
     EXPECT_THROW(host::load_script(dir), script_error);  // a folder
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
