@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 
 #include "platform/fonts.h"
 #include "platform/platform.h"
-#include "platform/vga_palette.h"
 #include "tests/support/test_machine.h"
 
 namespace {
@@ -32,18 +32,91 @@ TEST(BiosMode, TextModeClearsTheScreenToGreyBlanksAndHomesTheCursor) {
     EXPECT_EQ(f.pc().crtc_cursor(), 0);
 }
 
-TEST(BiosMode, Mode13hClearsTheFrameAndLoadsTheDefaultPalette) {
+// Entries of the palette a VGA BIOS loads, as the hardware references list them.
+struct DacEntry {
+    int index;
+    std::uint8_t r, g, b;
+};
+
+void expect_dac(const platform::vga_dac& dac, std::initializer_list<DacEntry> entries) {
+    for (const DacEntry& e : entries) {
+        SCOPED_TRACE(e.index);
+        EXPECT_EQ(dac.rgb[e.index * 3], e.r);
+        EXPECT_EQ(dac.rgb[e.index * 3 + 1], e.g);
+        EXPECT_EQ(dac.rgb[e.index * 3 + 2], e.b);
+    }
+}
+
+TEST(BiosMode, Mode13hClearsTheFrame) {
     fresh_machine f;
     std::fill(MemoireGraphique(), MemoireGraphique() + 64000, 0x55);
-    DacEcrit(1, 1, std::array<std::uint8_t, 3>{9, 9, 9}.data());
     BiosModeVideo(0x13);
     EXPECT_EQ(f.pc().video_mode(), 0x13);
     EXPECT_TRUE(std::all_of(MemoireGraphique(), MemoireGraphique() + 64000,
                             [](std::uint8_t b) { return b == 0; }));
-    std::array<std::uint8_t, 768> expected{};
-    platform::load_default_palette_256(expected);
-    EXPECT_EQ(f.pc().dac().rgb, expected);
     EXPECT_EQ(f.pc().geometry().width, 320);
+}
+
+// A mode set loads the palette whatever the program left in the DAC.
+TEST(BiosMode, Mode13hPaletteIsTheVgaDefault) {
+    fresh_machine f;
+    BiosModeVideo(0x03);
+    DacEcrit(1, 1, std::array<std::uint8_t, 3>{9, 9, 9}.data());
+    BiosModeVideo(0x13);
+    expect_dac(f.pc().dac(),
+               {// The 16 CGA colours, brown at 6.
+                {0, 0, 0, 0},
+                {1, 0, 0, 42},
+                {6, 42, 21, 0},
+                {7, 42, 42, 42},
+                {8, 21, 21, 21},
+                {9, 21, 21, 63},
+                {14, 63, 63, 21},
+                {15, 63, 63, 63},
+                // The grey ramp.
+                {16, 0, 0, 0},
+                {17, 5, 5, 5},
+                {23, 24, 24, 24},
+                {30, 56, 56, 56},
+                {31, 63, 63, 63},
+                // Bright, strong hues: blue, magenta, red, yellow, green, cyan.
+                {32, 0, 0, 63},
+                {33, 16, 0, 63},
+                {36, 63, 0, 63},
+                {40, 63, 0, 0},
+                {44, 63, 63, 0},
+                {48, 0, 63, 0},
+                {52, 0, 63, 63},
+                {55, 0, 16, 63},
+                // Bright pale, dark and dim rings.
+                {56, 31, 31, 63},
+                {64, 63, 31, 31},
+                {80, 45, 45, 63},
+                {104, 0, 0, 28},
+                {112, 28, 0, 0},
+                {176, 0, 0, 16},
+                {247, 11, 12, 16},
+                // The last eight are black.
+                {248, 0, 0, 0},
+                {255, 0, 0, 0}});
+}
+
+TEST(BiosMode, TextModePaletteHoldsTheEgaColours) {
+    fresh_machine f;
+    BiosModeVideo(0x13);
+    DacEcrit(1, 1, std::array<std::uint8_t, 3>{9, 9, 9}.data());
+    BiosModeVideo(0x03);
+    // Entry bits rgbRGB: 2/3 intensity for RGB, 1/3 for rgb.
+    expect_dac(f.pc().dac(), {{0, 0, 0, 0},
+                              {1, 0, 0, 42},
+                              {7, 42, 42, 42},
+                              {20, 42, 21, 0},
+                              {56, 21, 21, 21},
+                              {57, 21, 21, 63},
+                              {62, 63, 63, 21},
+                              {63, 63, 63, 63},
+                              {64, 0, 0, 0},
+                              {255, 0, 0, 0}});
 }
 
 TEST(Dac, IndexMovesOnAfterEachTripletAndWraps) {
