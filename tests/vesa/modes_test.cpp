@@ -283,10 +283,10 @@ TEST(AttendRetourVertical, ReturnsAtTheStartOfEachRetraceBySleeping) {
     vesa_machine f;
     f.host().elapse_us(20);  // inside the first retrace
     Vesa2::AttendRetourVertical();
-    std::uint64_t first = f.host().now_us();
-    EXPECT_EQ(first, platform::frame_start_us(1));
+    // 70 retraces a second: they start 1/70 s apart, to the microsecond.
+    EXPECT_NEAR(static_cast<double>(f.host().now_us()), 1e6 / 70, 1.0);
     Vesa2::AttendRetourVertical();
-    EXPECT_EQ(f.host().now_us(), platform::frame_start_us(2));
+    EXPECT_NEAR(static_cast<double>(f.host().now_us()), 2e6 / 70, 1.0);
     EXPECT_GT(f.host().sleeps, 0u);
 }
 
