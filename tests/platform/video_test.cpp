@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <utility>
 
 #include "platform/fonts.h"
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -151,6 +153,15 @@ TEST(Dac, AnIncompleteTripletChangesNothing) {
     EcritPort(0x3C9, 1);
     EcritPort(0x3C9, 2);
     EXPECT_EQ(f.pc().dac().rgb, before);
+}
+
+// The attribute controller's default registers: colours 0..5 and 7 in DAC
+// entries of the same number, brown (6) in 14h, the bright ones in 38h..3Fh.
+TEST(BiosMode, TextColoursTakeTheEgaDacEntries) {
+    const std::pair<std::uint8_t, std::uint8_t> cases[] = {
+        {0, 0x00}, {1, 0x01}, {5, 0x05}, {6, 0x14}, {7, 0x07}, {8, 0x38}, {14, 0x3E}, {15, 0x3F}};
+    for (auto [colour, entry] : cases)
+        EXPECT_EQ(platform::machine::text_colour_dac_index(colour), entry) << int(colour);
 }
 
 // A glyph as eight or sixteen rows, bit 7 leftmost.
