@@ -554,6 +554,17 @@ int run_window(const launch_options& options) {
                      SDL_GetError());
         return exit_no_display;
     }
+    // Without a display SDL falls back on its offscreen driver: the run would go
+    // on with nothing shown. Only a user who asks for it by name gets it.
+    const char* video_driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (video_driver != nullptr &&
+        (std::strcmp(video_driver, "offscreen") == 0 || std::strcmp(video_driver, "dummy") == 0) &&
+        (asked == nullptr || std::strcmp(asked, video_driver) != 0)) {
+        std::fprintf(stderr,
+                     "testmanette: no display to open a window on; --headless runs without\n");
+        return exit_no_display;
+    }
     SDL_JoystickEventState(SDL_ENABLE);
     if (virtual_stick) {
         std::string error;
