@@ -342,7 +342,9 @@ class window_host final : public launch_host {
         std::string text = recorder_->take();
         if (text.empty() || record_failed_)
             return;
-        if (std::fwrite(text.data(), 1, text.size(), record_file_.get()) != text.size())
+        // Flushed each time: a recording stopped by a crash or a kill keeps what it had.
+        if (std::fwrite(text.data(), 1, text.size(), record_file_.get()) != text.size() ||
+            std::fflush(record_file_.get()) != 0)
             record_failed_ = true;
     }
 

@@ -69,8 +69,10 @@ wait_for() {
         [[ $n == 0 ]] && return 0
         sleep 0.1
     done
-    cp "$work/now.png" "/tmp/window_test_${case_name}_last.png" 2>/dev/null
-    fail "the window never showed $(basename "$ref") ($n pixels differ at the end; last picture in /tmp/window_test_${case_name}_last.png)"
+    # Kept beside the test's build folder (CTest runs it there) for a look.
+    local last="$PWD/window_test_${case_name}_last.png"
+    cp "$work/now.png" "$last" 2>/dev/null
+    fail "the window never showed $(basename "$ref") ($n pixels differ at the end; last picture in $last)"
 }
 
 finish_with() {
@@ -142,7 +144,9 @@ VJ
     launch --virtual-joystick "$work/vj" --record "$work/rec.script"
     sleep 0.5
     key Return
-    sleep 2.5
+    # Esc only once the recording holds the press: a loaded machine may start late.
+    for _ in $(seq 150); do grep -q " press 2$" "$work/rec.script" 2>/dev/null && break; sleep 0.1; done
+    sleep 0.3
     key Escape
     finish_with 0
     rec=$(grep -v '^#' "$work/rec.script")
