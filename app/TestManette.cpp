@@ -64,13 +64,13 @@ constexpr std::int16_t GaucheBarreA = 100;
 constexpr std::uint16_t EpaisseurBarre = 13;
 
 struct CouleurDac {
-    std::uint8_t Rouge;
-    std::uint8_t Vert;
-    std::uint8_t Bleu;
+    std::uint8_t Rouge = 0;
+    std::uint8_t Vert = 0;
+    std::uint8_t Bleu = 0;
 };
 struct CouleursZoneT {
-    CouleurDac Allumee;
-    CouleurDac Eteinte;
+    CouleurDac Allumee{};
+    CouleurDac Eteinte{};
 };
 
 // One palette entry per hat direction: hat 1 up, down, left, right, then hat 2.

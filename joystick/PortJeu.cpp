@@ -113,9 +113,9 @@ void EtalonneAxes() {
 // An entry sets one hat coordinate or one button; codes 2 and 15 set nothing,
 // so a hat never shows a diagonal.
 struct EffetCode {
-    std::uint8_t Pov;     // 1 or 2, 0: no hat
-    std::int8_t X, Y;     // the coordinate set on that hat
-    std::uint8_t Bouton;  // 1..6, 0: no button
+    std::uint8_t Pov = 0;      // 1 or 2, 0: no hat
+    std::int8_t X = 0, Y = 0;  // the coordinate set on that hat
+    std::uint8_t Bouton = 0;   // 1..6, 0: no button
 };
 constexpr std::array<EffetCode, 16> TableCodes = {{
     {1, 0, -1, 0},  // 0: lines 4, 5, 6, 7 low

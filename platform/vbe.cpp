@@ -62,7 +62,7 @@ constexpr std::uint8_t model_direct = 0x06;
 constexpr std::uint16_t vbe_ok = 0x004F;
 constexpr std::uint16_t vbe_failed = 0x014F;
 
-struct mode_spec {
+struct mode_entry {
     std::uint16_t number = 0;
     std::uint16_t width = 0;
     std::uint16_t height = 0;
@@ -88,7 +88,7 @@ struct profile {
     std::uint16_t version = 0x0200;  // 0: no VBE at all
     std::uint32_t memory_kb = 4096;
     bool direct_window_function = true;
-    std::vector<mode_spec> modes;
+    std::vector<mode_entry> modes;
     bool endless_list = false;        // the list has no FFFFh within 64 KB
     std::uint16_t bad_info_mode = 0;  // 01h fails for this listed mode
     bool window_query_fails = false;
@@ -100,7 +100,7 @@ struct profile {
 // modes under OEM numbers, and 320x200 with 256 colours under 130h. Most
 // windows are 64 KB with a 64 KB step; a few modes move in 4 KB or 16 KB steps,
 // offer two read-write windows, or read through A and write through B.
-std::vector<mode_spec> standard_modes() {
+std::vector<mode_entry> standard_modes() {
     return {
         {0x100, 640, 400, 8},
         {0x101, 640, 480, 8, win_rw, win_rw, 64},
@@ -132,7 +132,7 @@ std::vector<mode_spec> standard_modes() {
     };
 }
 
-mode_spec& mode_in(profile& p, std::uint16_t number) {
+mode_entry& mode_in(profile& p, std::uint16_t number) {
     for (auto& s : p.modes)
         if (s.number == number)
             return s;
@@ -158,7 +158,7 @@ profile base_profile(const std::string& name) {
         p.memory_kb = 1024;
         p.direct_window_function = false;
         std::erase_if(p.modes,
-                      [](const mode_spec& s) { return s.number >= 0x120 && s.number < 0x130; });
+                      [](const mode_entry& s) { return s.number >= 0x120 && s.number < 0x130; });
         return p;
     }
     if (name == "vga") {
@@ -167,11 +167,11 @@ profile base_profile(const std::string& name) {
         return p;
     }
     if (name == "no-320x200") {
-        std::erase_if(p.modes, [](const mode_spec& s) { return s.number == 0x130; });
+        std::erase_if(p.modes, [](const mode_entry& s) { return s.number == 0x130; });
         return p;
     }
     if (name == "no-end-mark") {
-        std::erase_if(p.modes, [](const mode_spec& s) { return s.number == 0x130; });
+        std::erase_if(p.modes, [](const mode_entry& s) { return s.number == 0x130; });
         p.endless_list = true;
         return p;
     }
@@ -255,7 +255,7 @@ class emulated_vbe final : public vbe_bios {
             // The faulty BIOS reports the failure in AH and forgets AL.
             return 0x0100;
         }
-        const mode_spec* s = find(number);
+        const mode_entry* s = find(number);
         if (s == nullptr)
             return vbe_failed;  // the block stays as it was
         fill_mode_info(*s, block);
@@ -277,7 +277,7 @@ class emulated_vbe final : public vbe_bios {
         }
         if (p_.set_mode_fails)
             return 0x0200;
-        const mode_spec* s = find(number);
+        const mode_entry* s = find(number);
         if (s == nullptr || !supported(*s))
             return vbe_failed;
         reset_windows();
@@ -329,11 +329,11 @@ class emulated_vbe final : public vbe_bios {
     }
 
     std::uint32_t write_window_offset() const override {
-        const mode_spec& s = window_mode();
+        const mode_entry& s = window_mode();
         return offset_of(window_with(s, win_writable), s);
     }
     std::uint32_t read_window_offset() const override {
-        const mode_spec& s = window_mode();
+        const mode_entry& s = window_mode();
         return offset_of(window_with(s, win_readable), s);
     }
 
@@ -357,16 +357,16 @@ class emulated_vbe final : public vbe_bios {
             return (mode & 0xC000) == 0;
         if (p_.version == 0 || p_.set_mode_fails)
             return false;
-        const mode_spec* s = find(number);
+        const mode_entry* s = find(number);
         return s != nullptr && supported(*s);
     }
     void set_start_mode(std::uint16_t mode) { p_.start_mode = mode; }
 
   private:
     // The VGA's own 320x200x8 mode, described when asked for 13h.
-    static constexpr mode_spec vga_13h{0x13, 320, 200, 8};
+    static constexpr mode_entry vga_13h{0x13, 320, 200, 8};
 
-    const mode_spec* find(std::uint16_t number) const {
+    const mode_entry* find(std::uint16_t number) const {
         if (number == 0x13)
             return &vga_13h;
         for (const auto& s : p_.modes)
@@ -375,13 +375,13 @@ class emulated_vbe final : public vbe_bios {
         return nullptr;
     }
 
-    bool supported(const mode_spec& s) const { return s.frame_bytes() <= memory_; }
+    bool supported(const mode_entry& s) const { return s.frame_bytes() <= memory_; }
 
     // The mode whose window attributes and granularity rule the A000h window:
     // the VBE mode set last, or the VGA layout after a BIOS mode switch.
-    const mode_spec& window_mode() const { return active_ != nullptr ? *active_ : vga_13h; }
+    const mode_entry& window_mode() const { return active_ != nullptr ? *active_ : vga_13h; }
 
-    static std::uint8_t window_with(const mode_spec& s, std::uint8_t attribute) {
+    static std::uint8_t window_with(const mode_entry& s, std::uint8_t attribute) {
         if (s.win_a & attribute)
             return 0;
         if (s.win_b & attribute)
@@ -389,7 +389,7 @@ class emulated_vbe final : public vbe_bios {
         return 0;  // the processor reaches window A's position whatever it says
     }
 
-    std::uint32_t offset_of(std::uint8_t window, const mode_spec& s) const {
+    std::uint32_t offset_of(std::uint8_t window, const mode_entry& s) const {
         // The bank register has as many bits as the memory needs: a position
         // past the end wraps, so the window always shows the card's memory.
         std::uint64_t bytes = std::uint64_t{position_[window]} * s.granularity_kb * 1024u;
@@ -401,7 +401,7 @@ class emulated_vbe final : public vbe_bios {
         ++moves_;
     }
 
-    void fill_mode_info(const mode_spec& s, std::uint8_t* b) const {
+    void fill_mode_info(const mode_entry& s, std::uint8_t* b) const {
         std::memset(b, 0, 256);
         // ModeAttributes: 0 supported, 1 extended information, 2 BIOS text
         // output, 3 colour, 4 graphics. Bit 0 is clear when the frame does not
@@ -485,7 +485,7 @@ class emulated_vbe final : public vbe_bios {
     profile p_;
     std::uint32_t memory_ = 0;
     std::array<std::uint16_t, 2> position_{};  // windows A and B, in granularity units
-    const mode_spec* active_ = nullptr;        // the VBE mode on screen, if any
+    const mode_entry* active_ = nullptr;       // the VBE mode on screen, if any
     std::uint16_t active_flags_ = 0;           // bit 15 of the number it was set with
     std::uint64_t moves_ = 0;
 };

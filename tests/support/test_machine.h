@@ -52,7 +52,7 @@ class fresh_machine {
     std::unique_ptr<platform::machine> machine_;
 };
 
-// Runs f and returns the exit code the program ended with; fails the test if it returned.
+// Runs f and returns the exit code the program ended with, or -1 when f returned.
 template <typename F>
 int exit_code_of(F&& f) {
     try {
