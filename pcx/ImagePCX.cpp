@@ -75,12 +75,23 @@ std::uint16_t Decalage = 0;  // the picture's height less one, for the centring
 // count, those past it are rewritten by what follows or lie within the
 // excess of a run that the line buffer keeps; a longer run is written whole,
 // in pieces of sixteen, the last ending on the count's last byte.
+//
+// The sixteen copies come from a table, one load instead of a product and a
+// broadcast on the path that every count takes.
+struct Motif {
+    alignas(16) std::uint8_t octets[16];
+};
+constexpr std::array<Motif, 256> Motifs = [] {
+    std::array<Motif, 256> motifs{};
+    for (std::uint32_t v = 0; v < 256; ++v)
+        for (std::uint32_t k = 0; k < 16; ++k)
+            motifs[v].octets[k] = static_cast<std::uint8_t>(v);
+    return motifs;
+}();
+
 inline void EcritRepetition(std::uint8_t* sortie, std::uint8_t valeur, std::uint32_t nombre) {
-    const std::uint64_t motif = valeur * 0x0101010101010101ull;
-    const auto seize = [&](std::uint8_t* a) {
-        std::memcpy(a, &motif, 8);
-        std::memcpy(a + 8, &motif, 8);
-    };
+    const std::uint8_t* const motif = Motifs[valeur].octets;
+    const auto seize = [&](std::uint8_t* a) { std::memcpy(a, motif, 16); };
     seize(sortie);
     if (nombre > 16) {
         if (nombre > 32) {
@@ -103,6 +114,9 @@ inline void EcritLitteraux(std::uint8_t* sortie, const std::uint8_t* octets, std
     }
 }
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define OCTETS_HAUTS_SSE2 1
+#else
 // Eight bytes in file order as one word, the first in the low byte.
 inline std::uint64_t MotPetitBoutiste(const std::uint8_t* octets) {
     std::uint64_t mot = 0;
@@ -114,10 +128,26 @@ inline std::uint64_t MotPetitBoutiste(const std::uint8_t* octets) {
     }
     return mot;
 }
+#endif
 
 // The bytes of C0h and above among 64 bytes: bit k for byte k.
 inline std::uint64_t OctetsHauts(const std::uint8_t* octets) {
     std::uint64_t hauts = 0;
+#if defined(OCTETS_HAUTS_SSE2)
+    // Sixteen bytes at a time: the two top bits kept and compared, one mask
+    // byte of all ones for each byte of C0h and above, their top bits
+    // gathered by the byte-mask move of SSE2 (every x86-64 has it).
+    using v16c = char __attribute__((vector_size(16)));
+    const v16c haut = {'\xC0', '\xC0', '\xC0', '\xC0', '\xC0', '\xC0', '\xC0', '\xC0',
+                       '\xC0', '\xC0', '\xC0', '\xC0', '\xC0', '\xC0', '\xC0', '\xC0'};
+    for (std::uint32_t k = 0; k < 4; ++k) {
+        v16c v{};
+        std::memcpy(&v, octets + 16 * k, 16);
+        const auto egaux = reinterpret_cast<v16c>((v & haut) == haut);
+        const auto bits = static_cast<std::uint32_t>(__builtin_ia32_pmovmskb128(egaux)) & 0xFFFFu;
+        hauts |= std::uint64_t{bits} << (16 * k);
+    }
+#else
     for (std::uint32_t k = 0; k < 8; ++k) {
         const std::uint64_t mot = MotPetitBoutiste(octets + 8 * k);
         // Bit 7 of each byte whose two top bits are set, moved to bit 0 ...
@@ -127,6 +157,7 @@ inline std::uint64_t OctetsHauts(const std::uint8_t* octets) {
         // carries).
         hauts |= ((bits * 0x0102040810204080ull) >> 56) << (8 * k);
     }
+#endif
     return hauts;
 }
 
@@ -167,13 +198,17 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
         std::uint64_t comptes = Comptes(bloc);
         const std::uint8_t* item = bloc;  // the next item of the block
         while (comptes != 0) {
-            const std::uint8_t* const c = bloc + std::countr_zero(comptes);
+            // An unsigned index, so that nothing is spent widening it.
+            const auto indice = static_cast<std::uint32_t>(std::countr_zero(comptes));
+            const std::uint8_t* const c = bloc + indice;
             comptes &= comptes - 1;
             const auto litteraux = static_cast<std::size_t>(c - item);
             const std::size_t nombre = c[0] & 0x3Fu;
-            const auto reste = static_cast<std::size_t>(fin_ligne - o);
-            if (litteraux + nombre >= reste) [[unlikely]] {
+            // Where the run ends; compared with the end of the line as it is.
+            std::uint8_t* const apres = o + litteraux + nombre;
+            if (apres >= fin_ligne) [[unlikely]] {
                 // The line ends here: among the single bytes, or with the run.
+                const auto reste = static_cast<std::size_t>(fin_ligne - o);
                 if (litteraux >= reste) {
                     EcritLitteraux(o, item, reste);
                     lu = item + reste;
@@ -185,9 +220,8 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
                 return longueur;
             }
             EcritLitteraux(o, item, litteraux);
-            o += litteraux;
-            EcritRepetition(o, c[1], static_cast<std::uint32_t>(nombre));
-            o += nombre;
+            EcritRepetition(apres - nombre, c[1], static_cast<std::uint32_t>(nombre));
+            o = apres;
             item = c + 2;
         }
         // Single bytes up to the end of the block (none when its last byte
@@ -255,12 +289,66 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
     }
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define TISSE_PAR_MELANGES 1
+// Byte k of output vector v (of the three that sixteen pixels fill) is byte
+// 16 v + k of the woven line: component (16 v + k) mod 3 (0 blue, 1 green,
+// 2 red) of pixel (16 v + k) div 3. Masks[3 v + plane] picks that pixel from
+// the plane where the component is the plane's, and 80h (a zero) elsewhere.
+constexpr std::array<std::array<std::uint8_t, 16>, 9> MasquesTissage = [] {
+    std::array<std::array<std::uint8_t, 16>, 9> masques{};
+    for (std::uint32_t v = 0; v < 3; ++v)
+        for (std::uint32_t plan = 0; plan < 3; ++plan)
+            for (std::uint32_t k = 0; k < 16; ++k) {
+                const std::uint32_t octet = 16 * v + k;
+                masques[3 * v + plan][k] =
+                    static_cast<std::uint8_t>(octet % 3 == plan ? octet / 3 : 0x80);
+            }
+    return masques;
+}();
+
+// The woven pixels sixteen at a time with the byte shuffle of SSSE3 (every
+// x86 processor since 2006; asked of the processor at run time, as the
+// build targets plain x86-64): each 16 bytes of the line are three shuffles,
+// one per plane, joined. Writes exactly 48 bytes for each sixteen pixels and
+// gives the pixels woven.
+__attribute__((target("ssse3"))) std::uint32_t TisseMelanges(std::uint8_t* __restrict sortie,
+                                                             const std::uint8_t* __restrict rouge,
+                                                             const std::uint8_t* __restrict vert,
+                                                             const std::uint8_t* __restrict bleu,
+                                                             const std::uint32_t pixels) {
+    using v16c = char __attribute__((vector_size(16)));
+    v16c masques[9]{};
+    for (std::uint32_t m = 0; m < 9; ++m)
+        std::memcpy(&masques[m], MasquesTissage[m].data(), 16);
+    std::uint32_t i = 0;
+    for (; i + 16 <= pixels; i += 16) {
+        v16c b{}, g{}, r{};
+        std::memcpy(&b, bleu + i, 16);
+        std::memcpy(&g, vert + i, 16);
+        std::memcpy(&r, rouge + i, 16);
+        for (std::uint32_t v = 0; v < 3; ++v) {
+            const v16c seize = __builtin_ia32_pshufb128(b, masques[3 * v]) |
+                               __builtin_ia32_pshufb128(g, masques[3 * v + 1]) |
+                               __builtin_ia32_pshufb128(r, masques[3 * v + 2]);
+            std::memcpy(sortie + 3 * i + 16 * v, &seize, 16);
+        }
+    }
+    return i;
+}
+#endif
+
 // Weaves `pixels` pixels of the three planes into blue, green, red triples;
 // writes exactly 3 x `pixels` bytes.
 void Tisse(std::uint8_t* __restrict sortie, const std::uint8_t* __restrict rouge,
            const std::uint8_t* __restrict vert, const std::uint8_t* __restrict bleu,
            const std::uint32_t pixels) {
     std::uint32_t i = 0;
+#if defined(TISSE_PAR_MELANGES)
+    static const bool melanges = __builtin_cpu_supports("ssse3") != 0;
+    if (melanges)
+        i = TisseMelanges(sortie, rouge, vert, bleu, pixels);
+#endif
 #if defined(__GNUC__)
     // Sixteen pixels at a time in 16-byte vectors (GCC and Clang lower these
     // to the SSE2 of every x86-64, or to the vectors of other processors):
