@@ -11,19 +11,19 @@ namespace ImagePCX {
 
 #pragma pack(push, 1)
 struct EntetePCXT {
-    std::uint8_t Manufacturer;   // 0
-    std::uint8_t Version;        // 1
-    std::uint8_t Encoding;       // 2
-    std::uint8_t BitsPerPixel;   // 3
-    std::uint16_t Xmin, Ymin, Xmax, Ymax;  // 4..11
-    std::uint16_t HDpi, VDpi;    // 12..15
-    std::uint8_t Colormap[48];   // 16..63
-    std::uint8_t Reserved;       // 64
-    std::uint8_t NPlanes;        // 65
-    std::uint16_t BytesPerLine;  // 66
-    std::uint16_t PaletteInfo;   // 68
-    std::uint16_t HscreenSize, VscreenSize;  // 70..73
-    std::uint8_t Filler[54];     // 74..127
+    std::uint8_t Manufacturer = 0;                         // 0
+    std::uint8_t Version = 0;                              // 1
+    std::uint8_t Encoding = 0;                             // 2
+    std::uint8_t BitsPerPixel = 0;                         // 3
+    std::uint16_t Xmin = 0, Ymin = 0, Xmax = 0, Ymax = 0;  // 4..11
+    std::uint16_t HDpi = 0, VDpi = 0;                      // 12..15
+    std::uint8_t Colormap[48]{};                           // 16..63
+    std::uint8_t Reserved = 0;                             // 64
+    std::uint8_t NPlanes = 0;                              // 65
+    std::uint16_t BytesPerLine = 0;                        // 66
+    std::uint16_t PaletteInfo = 0;                         // 68
+    std::uint16_t HscreenSize = 0, VscreenSize = 0;        // 70..73
+    std::uint8_t Filler[54]{};                             // 74..127
 };
 #pragma pack(pop)
 static_assert(sizeof(EntetePCXT) == 128);
