@@ -31,6 +31,11 @@ start_display() {
     for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
     [[ -s $work/display ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
+    # Only X: a failure to reach it should say so, not fall back on another driver.
+    export SDL_VIDEODRIVER=x11
+    # The number comes before the server takes clients on a busy machine: wait for it.
+    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+    fail "Xvfb on $DISPLAY does not answer"
 }
 
 # launch ARGS...: the launcher in a 320x200 window (one screen pixel a pixel).
