@@ -214,4 +214,23 @@ void key_translator::end_of_events() {
     swallow_text_ = false;
 }
 
+void typematic::pressed(SDL_Scancode scancode, platform::keystroke k, std::uint64_t now_us) {
+    held_ = true;
+    scancode_ = scancode;
+    key_ = k;
+    next_us_ = now_us + delay_us;
+}
+
+void typematic::released(SDL_Scancode scancode) {
+    if (held_ && scancode == scancode_)
+        held_ = false;
+}
+
+void typematic::repeat(std::uint64_t now_us, std::vector<platform::keystroke>& out) {
+    while (held_ && next_us_ <= now_us) {
+        out.push_back(key_);
+        next_us_ += period_us;
+    }
+}
+
 }  // namespace host

@@ -51,4 +51,26 @@ class key_translator {
     bool swallow_text_ = false;
 };
 
+// The keyboard's own repeat, as an AT keyboard starts up: the key pressed
+// last, while it stays down, types its keystroke again after 500 ms and then
+// 10.9 times a second. The host's repeat (SDL's repeated presses and their
+// text) is left out, so the rate is the PC's whatever the desktop is set to.
+class typematic {
+  public:
+    static constexpr std::uint64_t delay_us = 500'000;
+    static constexpr std::uint64_t period_us = 91'743;  // 1/10.9 s
+
+    // `k` is what the press of `scancode` typed.
+    void pressed(SDL_Scancode scancode, platform::keystroke k, std::uint64_t now_us);
+    void released(SDL_Scancode scancode);
+    // The repeats due by `now_us`, in order.
+    void repeat(std::uint64_t now_us, std::vector<platform::keystroke>& out);
+
+  private:
+    bool held_ = false;
+    SDL_Scancode scancode_ = SDL_SCANCODE_UNKNOWN;
+    platform::keystroke key_{};
+    std::uint64_t next_us_ = 0;
+};
+
 }  // namespace host

@@ -268,6 +268,7 @@ class window_host final : public launch_host {
 
     void take_events() {
         SDL_Event e{};
+        std::size_t typed_before = 0;
         while (SDL_PollEvent(&e) != 0) {
             switch (e.type) {
                 case SDL_QUIT:
@@ -288,11 +289,35 @@ class window_host final : public launch_host {
                             toggle_fullscreen();
                         break;
                     }
+                    if (e.key.repeat != 0) {
+                        // The host's repeat: the keyboard's own (typematic_) stands in for
+                        // it, and the text the repeat types goes with it.
+                        skip_repeat_text_ =
+                            bios_key_for(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod)
+                                .takes_text;
+                        break;
+                    }
+                    skip_repeat_text_ = false;
+                    last_down_ = e.key.keysym.scancode;
+                    typed_before = typed_.size();
                     keys_.key_down(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod,
                                    typed_);
+                    if (typed_.size() > typed_before)
+                        typematic_.pressed(last_down_, typed_.back(), now_us());
+                    break;
+                case SDL_KEYUP:
+                    typematic_.released(e.key.keysym.scancode);
                     break;
                 case SDL_TEXTINPUT:
+                    if (skip_repeat_text_) {
+                        skip_repeat_text_ = false;
+                        break;
+                    }
+                    typed_before = typed_.size();
                     keys_.text(e.text.text, typed_);
+                    // The character of a key just pressed: that key repeats it.
+                    if (typed_.size() > typed_before && typed_.back().scan != 0)
+                        typematic_.pressed(last_down_, typed_.back(), now_us());
                     break;
                 case SDL_JOYDEVICEADDED:
                     port_.device_added(e.jdevice.which, stderr);
@@ -305,6 +330,8 @@ class window_host final : public launch_host {
             }
         }
         keys_.end_of_events();
+        skip_repeat_text_ = false;
+        typematic_.repeat(now_us(), typed_);
     }
 
     void deliver_key(std::uint64_t frame, platform::keystroke k) {
@@ -484,6 +511,9 @@ class window_host final : public launch_host {
 
     key_translator keys_{};
     std::vector<platform::keystroke> typed_;
+    typematic typematic_;
+    SDL_Scancode last_down_ = SDL_SCANCODE_UNKNOWN;
+    bool skip_repeat_text_ = false;
 
     platform::machine* m_ = nullptr;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();

@@ -181,6 +181,30 @@ SC
         fail "the window's picture differs from the headless one"
     ;;
 
+held_key)
+    # Down held for a second in the menu: the press moves the highlight from
+    # row 2 to 3, the keyboard's repeat (after 500 ms) to 4, where it stays.
+    echo "0 stick 0 0 0 0" >"$work/vj"
+    printf '0 stick 0 0 0 0\n20 key down\n21 key down\n30 shot row4.png\n31 key esc\n40 key esc\n' \
+        >"$work/headless.script"
+    printf '0 stick 0 0 0 0\n20 key down\n30 shot row3.png\n31 key esc\n40 key esc\n' >"$work/row3.script"
+    headless --script "$work/headless.script" || fail "headless reference run failed"
+    headless --script "$work/row3.script" || fail "headless reference run failed"
+    distinct "$work/row3.png" "$work/row4.png"
+    start_display
+    launch --virtual-joystick "$work/vj"
+    sleep 0.5
+    xdotool windowfocus --sync "$window" keydown Down 2>/dev/null || fail "key Down not held"
+    wait_for "$work/row3.png" 5
+    sleep 1
+    xdotool keyup Down 2>/dev/null || fail "key Down not released"
+    wait_for "$work/row4.png" 5
+    key Escape
+    key Return
+    key Escape
+    finish_with 0
+    ;;
+
 demo)
     start_display
     launch --demo
