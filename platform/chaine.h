@@ -10,14 +10,15 @@
 #include <string_view>
 
 class Chaine {
-public:
+  public:
     static constexpr std::size_t capacite_max = 255;
 
     constexpr Chaine() = default;
     // Bytes taken as they are (already code page 437), cut to 255.
     constexpr Chaine(std::string_view octets) {
         for (char c : octets) {
-            if (longueur_ == capacite_max) break;
+            if (longueur_ == capacite_max)
+                break;
             octets_[longueur_++] = static_cast<std::uint8_t>(c);
         }
     }
@@ -36,7 +37,8 @@ public:
     std::string octets() const { return std::string(vue()); }
 
     constexpr void ajoute(std::uint8_t c) {
-        if (longueur_ < capacite_max) octets_[longueur_++] = c;
+        if (longueur_ < capacite_max)
+            octets_[longueur_++] = c;
     }
     constexpr Chaine& operator+=(const Chaine& autre) {
         for (std::uint8_t i = 0; i < autre.longueur_ && longueur_ < capacite_max; ++i)
@@ -48,30 +50,38 @@ public:
     // The first `capacite` characters: what a parameter of that capacity keeps.
     constexpr Chaine coupe(std::size_t capacite) const {
         Chaine r = *this;
-        if (r.longueur_ > capacite) r.longueur_ = static_cast<std::uint8_t>(capacite);
+        if (r.longueur_ > capacite)
+            r.longueur_ = static_cast<std::uint8_t>(capacite);
         return r;
     }
     // Copy(pos, count): from position pos (1-based); past the end gives an empty text.
     constexpr Chaine copie(int pos, int nombre) const {
         Chaine r;
-        if (pos < 1) pos = 1;
-        for (int i = pos; i < pos + nombre && i <= longueur_; ++i) r.ajoute(octets_[i - 1]);
+        if (pos < 1)
+            pos = 1;
+        for (int i = pos; i < pos + nombre && i <= longueur_; ++i)
+            r.ajoute(octets_[i - 1]);
         return r;
     }
     // Delete(pos, count): pos below 1 or above 255, or count below 1, changes nothing;
     // a count past the end deletes to the end.
     constexpr void supprime(int pos, int nombre) {
-        if (pos < 1 || pos > 255 || nombre < 1 || pos > longueur_) return;
+        if (pos < 1 || pos > 255 || nombre < 1 || pos > longueur_)
+            return;
         int fin = pos - 1 + nombre;
-        if (fin > longueur_) fin = longueur_;
+        if (fin > longueur_)
+            fin = longueur_;
         int garde = longueur_ - fin;
-        for (int i = 0; i < garde; ++i) octets_[pos - 1 + i] = octets_[fin + i];
+        for (int i = 0; i < garde; ++i)
+            octets_[pos - 1 + i] = octets_[fin + i];
         longueur_ = static_cast<std::uint8_t>(pos - 1 + garde);
     }
     // Insert(texte, pos): the result is cut to 255.
     constexpr void insere(const Chaine& texte, int pos) {
-        if (pos < 1) pos = 1;
-        if (pos > longueur_ + 1) pos = longueur_ + 1;
+        if (pos < 1)
+            pos = 1;
+        if (pos > longueur_ + 1)
+            pos = longueur_ + 1;
         Chaine r = copie(1, pos - 1);
         r += texte;
         r += copie(pos, capacite_max);
@@ -79,12 +89,14 @@ public:
     }
     // Pos(texte): 1-based position of the first occurrence; 0 when absent or empty.
     constexpr int cherche(const Chaine& texte) const {
-        if (texte.longueur_ == 0 || texte.longueur_ > longueur_) return 0;
+        if (texte.longueur_ == 0 || texte.longueur_ > longueur_)
+            return 0;
         for (int i = 0; i + texte.longueur_ <= longueur_; ++i) {
             bool egal = true;
             for (int j = 0; j < texte.longueur_ && egal; ++j)
                 egal = octets_[i + j] == texte.octets_[j];
-            if (egal) return i + 1;
+            if (egal)
+                return i + 1;
         }
         return 0;
     }
@@ -92,7 +104,8 @@ public:
     constexpr Chaine majuscules() const {
         Chaine r = *this;
         for (std::uint8_t i = 0; i < r.longueur_; ++i)
-            if (r.octets_[i] >= 'a' && r.octets_[i] <= 'z') r.octets_[i] -= 'a' - 'A';
+            if (r.octets_[i] >= 'a' && r.octets_[i] <= 'z')
+                r.octets_[i] -= 'a' - 'A';
         return r;
     }
 
@@ -101,27 +114,32 @@ public:
         char chiffres[24] = {};
         int n = 0;
         bool negatif = valeur < 0;
-        unsigned long v = negatif ? 0UL - static_cast<unsigned long>(valeur)
-                                  : static_cast<unsigned long>(valeur);
+        unsigned long v =
+            negatif ? 0UL - static_cast<unsigned long>(valeur) : static_cast<unsigned long>(valeur);
         do {
             chiffres[n++] = static_cast<char>('0' + v % 10);
             v /= 10;
         } while (v != 0);
-        if (negatif) chiffres[n++] = '-';
+        if (negatif)
+            chiffres[n++] = '-';
         Chaine r;
-        for (int i = n; i < largeur; ++i) r.ajoute(' ');
-        while (n > 0) r.ajoute(static_cast<std::uint8_t>(chiffres[--n]));
+        for (int i = n; i < largeur; ++i)
+            r.ajoute(' ');
+        while (n > 0)
+            r.ajoute(static_cast<std::uint8_t>(chiffres[--n]));
         return r;
     }
 
     friend constexpr bool operator==(const Chaine& a, const Chaine& b) {
-        if (a.longueur_ != b.longueur_) return false;
+        if (a.longueur_ != b.longueur_)
+            return false;
         for (std::uint8_t i = 0; i < a.longueur_; ++i)
-            if (a.octets_[i] != b.octets_[i]) return false;
+            if (a.octets_[i] != b.octets_[i])
+                return false;
         return true;
     }
 
-private:
+  private:
     std::uint8_t longueur_ = 0;
     std::array<std::uint8_t, capacite_max> octets_{};
 };
@@ -152,9 +170,11 @@ inline constexpr char16_t cp437_high[128] = {
 }  // namespace detail
 
 constexpr std::uint8_t cp437_from_unicode(char32_t u) {
-    if (u < 0x80) return static_cast<std::uint8_t>(u);
+    if (u < 0x80)
+        return static_cast<std::uint8_t>(u);
     for (int i = 0; i < 128; ++i)
-        if (detail::cp437_high[i] == u) return static_cast<std::uint8_t>(0x80 + i);
+        if (detail::cp437_high[i] == u)
+            return static_cast<std::uint8_t>(0x80 + i);
     return 0;
 }
 

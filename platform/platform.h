@@ -17,11 +17,11 @@ void BiosModeVideo(std::uint8_t mode);
 const std::uint8_t* BiosPoliceRom();
 
 // VBE functions; each returns the status word (AX).
-std::uint16_t VbeInfoControleur(std::uint8_t* bloc512);                       // 4F00h
-std::uint16_t VbeInfoMode(std::uint16_t mode, std::uint8_t* bloc256);          // 4F01h
-std::uint16_t VbeChoisitMode(std::uint16_t mode);                              // 4F02h
-std::uint16_t VbeModeCourant(std::uint16_t& mode);                             // 4F03h
-std::uint16_t VbeFenetreLit(std::uint8_t fenetre, std::uint16_t& position);    // 4F05h BH=01h
+std::uint16_t VbeInfoControleur(std::uint8_t* bloc512);                      // 4F00h
+std::uint16_t VbeInfoMode(std::uint16_t mode, std::uint8_t* bloc256);        // 4F01h
+std::uint16_t VbeChoisitMode(std::uint16_t mode);                            // 4F02h
+std::uint16_t VbeModeCourant(std::uint16_t& mode);                           // 4F03h
+std::uint16_t VbeFenetreLit(std::uint8_t fenetre, std::uint16_t& position);  // 4F05h BH=01h
 // Far call to WinFuncPtr with BH=00h: the window shows that position. The
 // pointer is the ModeInfoBlock's; a null pointer moves nothing.
 void VbeFenetreFixe(std::uint32_t win_func_ptr, std::uint8_t fenetre, std::uint16_t position);
@@ -50,12 +50,12 @@ const std::uint8_t* MemoireReelle(std::uint32_t pointeur_lointain);
 
 // ---- Keyboard BIOS, interrupts, game port ----
 
-bool BiosToucheDispo();                                        // INT 16h AH=01h
+bool BiosToucheDispo();                                           // INT 16h AH=01h
 void BiosLitTouche(std::uint8_t& scan, std::uint8_t& caractere);  // INT 16h AH=00h
-void MasqueInterruptions();                                    // CLI
-void AutoriseInterruptions();                                  // STI
-void DeclenchePortJeu();                                       // OUT 200h, 00h
-std::uint8_t LitPortJeu();                                     // IN 200h
+void MasqueInterruptions();                                       // CLI
+void AutoriseInterruptions();                                     // STI
+void DeclenchePortJeu();                                          // OUT 200h, 00h
+std::uint8_t LitPortJeu();                                        // IN 200h
 
 // ---- DOS ----
 

@@ -15,15 +15,22 @@ void set(std::array<std::uint8_t, 768>& rgb, int i, int r, int g, int b) {
 // One ring of 24 hues from blue through magenta, red, yellow, green and cyan back
 // towards blue: `hi` is the full component, `lo` the absent one, `steps` the three
 // values between them.
-void hue_ring(std::array<std::uint8_t, 768>& rgb, int first, int hi, int lo, const int (&steps)[3]) {
+void hue_ring(std::array<std::uint8_t, 768>& rgb, int first, int hi, int lo,
+              const int (&steps)[3]) {
     int ramp_up[5] = {lo, steps[0], steps[1], steps[2], hi};
     int i = first;
-    for (int s = 0; s < 4; ++s) set(rgb, i++, ramp_up[s], lo, hi);       // blue -> magenta
-    for (int s = 4; s > 0; --s) set(rgb, i++, hi, lo, ramp_up[s]);       // magenta -> red
-    for (int s = 0; s < 4; ++s) set(rgb, i++, hi, ramp_up[s], lo);       // red -> yellow
-    for (int s = 4; s > 0; --s) set(rgb, i++, ramp_up[s], hi, lo);       // yellow -> green
-    for (int s = 0; s < 4; ++s) set(rgb, i++, lo, hi, ramp_up[s]);       // green -> cyan
-    for (int s = 4; s > 0; --s) set(rgb, i++, lo, ramp_up[s], hi);       // cyan -> blue
+    for (int s = 0; s < 4; ++s)
+        set(rgb, i++, ramp_up[s], lo, hi);  // blue -> magenta
+    for (int s = 4; s > 0; --s)
+        set(rgb, i++, hi, lo, ramp_up[s]);  // magenta -> red
+    for (int s = 0; s < 4; ++s)
+        set(rgb, i++, hi, ramp_up[s], lo);  // red -> yellow
+    for (int s = 4; s > 0; --s)
+        set(rgb, i++, ramp_up[s], hi, lo);  // yellow -> green
+    for (int s = 0; s < 4; ++s)
+        set(rgb, i++, lo, hi, ramp_up[s]);  // green -> cyan
+    for (int s = 4; s > 0; --s)
+        set(rgb, i++, lo, ramp_up[s], hi);  // cyan -> blue
 }
 
 }  // namespace
@@ -44,9 +51,11 @@ void load_default_palette_256(std::array<std::uint8_t, 768>& rgb) {
                                        {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
                                        {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
                                        {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-    for (int i = 0; i < 16; ++i) set(rgb, i, cga[i][0], cga[i][1], cga[i][2]);
+    for (int i = 0; i < 16; ++i)
+        set(rgb, i, cga[i][0], cga[i][1], cga[i][2]);
     static constexpr int grey[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
-    for (int i = 0; i < 16; ++i) set(rgb, 16 + i, grey[i], grey[i], grey[i]);
+    for (int i = 0; i < 16; ++i)
+        set(rgb, 16 + i, grey[i], grey[i], grey[i]);
     hue_ring(rgb, 32, 63, 0, {16, 31, 47});
     hue_ring(rgb, 56, 63, 31, {39, 47, 55});
     hue_ring(rgb, 80, 63, 45, {49, 54, 58});

@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
 # The window tests run under Xvfb, which needs the keyboard compiler and maps
 # to take xdotool's keys.
-test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
                xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils)
 
 case "${1:-}" in

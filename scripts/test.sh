@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh test
 jobs=$(nproc)
 
+echo "== formatting"
+scripts/check_format.sh
+
 echo "== debug build and tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"

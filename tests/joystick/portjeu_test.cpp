@@ -58,7 +58,9 @@ struct TimingCase {
 };
 
 // Named cases print as their name, not as raw bytes.
-void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const TimingCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class TimingLoop : public Driver, public ::testing::WithParamInterface<TimingCase> {};
 
@@ -461,7 +463,9 @@ struct DetectCase {
     std::uint64_t reads;
 };
 
-void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const DetectCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class Detection : public Driver, public ::testing::WithParamInterface<DetectCase> {};
 

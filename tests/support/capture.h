@@ -10,7 +10,8 @@ inline std::string read_stream(std::FILE* f) {
     std::fflush(f);
     std::rewind(f);
     std::string s;
-    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f)) s += static_cast<char>(c);
+    for (int c = std::fgetc(f); c != EOF; c = std::fgetc(f))
+        s += static_cast<char>(c);
     return s;
 }
 

@@ -3,7 +3,8 @@
 namespace testing_support {
 
 void test_host::wait_for_key() {
-    if (pending_.empty()) throw platform::host_abort{124, "test script has no key left"};
+    if (pending_.empty())
+        throw platform::host_abort{124, "test script has no key left"};
     m->push_key(pending_.front());
     pending_.pop_front();
 }
@@ -14,6 +15,8 @@ fresh_machine::fresh_machine(platform::machine_config config)
     platform::set_current(machine_.get());
 }
 
-fresh_machine::~fresh_machine() { platform::set_current(nullptr); }
+fresh_machine::~fresh_machine() {
+    platform::set_current(nullptr);
+}
 
 }  // namespace testing_support
