@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the debug build, then the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run
-# of the picture reader and the soak runs.
+# Builds and runs every test: the formatting check, the debug build, the plain
+# Release build a user makes, then the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then a short fuzzing run of the picture reader
+# and the soak runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
@@ -14,6 +15,11 @@ echo "== debug build and tests"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
+
+echo "== plain Release build (as a user configures it), warnings as errors, and tests"
+cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DTM_WERROR=ON >/dev/null
+cmake --build build/plain -j"$jobs"
+ctest --test-dir build/plain --output-on-failure -j"$jobs"
 
 echo "== sanitizer build and tests"
 cmake --preset asan >/dev/null

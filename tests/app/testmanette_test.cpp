@@ -252,7 +252,8 @@ TEST(LiveDisplay, MarkerBarsButtonsAndValuesFollowTheStick) {
     EXPECT_EQ(s.text_on(5, 11, 4, 15, 79), "B1: ");
     EXPECT_EQ(s.text_on(43, 11, 3, 14, 79), "OUI");
     for (int i = 2; i <= 4; ++i) {
-        EXPECT_EQ(s.text_on(5, 8 * i + 3, 4, 15, 79), "B" + std::to_string(i) + ": ");
+        const std::string etiquette{'B', static_cast<char>('0' + i), ':', ' '};
+        EXPECT_EQ(s.text_on(5, 8 * i + 3, 4, 15, 79), etiquette);
         EXPECT_EQ(s.text_on(43, 8 * i + 3, 3, 7, 79), "non") << i;
     }
     EXPECT_EQ(s.text_on(238, 100, 6, 15, 103), "X:  32");
