@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "platform/dos.h"
+#include "platform/game_port.h"
 #include "platform/host.h"
 #include "platform/vbe.h"
+#include "platform/vga.h"
 
 namespace platform {
 
@@ -24,57 +26,9 @@ inline constexpr std::size_t text_memory_bytes = 0x8000;     // B800:0000 .. B80
 inline constexpr std::size_t real_memory_bytes = 0x110000;   // 1 MB and the wrap above it
 inline constexpr std::uint16_t bios_cursor_offset = 0x0450;  // 0040:0050 column, 0040:0051 row
 
-// What is plugged into the game port, as the stick model gives it.
-struct game_port_input {
-    bool plugged = false;
-    // Reads after a trigger during which the axis bit stays 1; -1: no axis there,
-    // its bit then reads 1 for ever.
-    std::array<std::int32_t, 4> counts{-1, -1, -1, -1};
-    // Button lines as port bits 7..4 (bit 3 of this nibble is button 4); 1 = released.
-    std::uint8_t lines = 0x0F;
-};
-
 struct keystroke {
     std::uint8_t scan = 0;
     std::uint8_t character = 0;
-};
-
-// VGA DAC, ports 3C6h..3C9h:
-//   3C6h pixel mask (read/write)
-//   3C7h write: read index; read: DAC state (0 after a write index, 3 after a read index)
-//   3C8h write index (read back: the current write index)
-//   3C9h data: three 6-bit components per entry, red, green, blue; the index
-//        moves to the next entry after the third, wrapping from 255 to 0.
-struct vga_dac {
-    std::array<std::uint8_t, 768> rgb{};
-    std::uint8_t pixel_mask = 0xFF;
-    std::uint8_t write_index = 0;
-    std::uint8_t read_index = 0;
-    std::uint8_t write_component = 0;  // 0..2 within the entry being written
-    std::uint8_t read_component = 0;
-    std::array<std::uint8_t, 3> pending{};  // a write takes effect once the triple is complete
-    std::uint8_t state = 0;                 // 0: writing, 3: reading
-};
-
-// CRTC, index at 3D4h and data at 3D5h; a 16-bit OUT to 3D4h writes both.
-// Registers 0Eh/0Fh hold the text cursor cell, high byte first.
-struct vga_crtc {
-    std::uint8_t index = 0;
-    std::array<std::uint8_t, 0x19> regs{};
-};
-
-// Game port at 200h. A write fires the four one-shot timers; while a timer
-// runs its bit reads 1. Here the timers count reads instead of time, so an
-// axis bit reads 1 for exactly `count` reads after the trigger.
-//   bit 0..3  axis 1..4 timer running
-//   bit 4..7  button 1..4 line, 0 while pressed
-struct game_port_state {
-    game_port_input input{};
-    std::array<std::uint32_t, 4> remaining{};
-    std::array<bool, 4> endless{};  // an absent axis never falls
-    std::uint64_t trigger_us = 0;
-    std::uint64_t triggers = 0;
-    std::uint64_t reads = 0;
 };
 
 struct machine_config {
@@ -94,7 +48,7 @@ class machine {
     host& host_side() { return *host_; }
     // The time now, game-port reads included (hands them over to the host first).
     std::uint64_t now_us() {
-        settle_time();
+        port_.settle();
         return host_->now_us();
     }
     const machine_config& config() const { return config_; }
@@ -117,11 +71,9 @@ class machine {
     // --- VGA registers ---
     void port_out(std::uint16_t port, std::uint8_t value);
     std::uint8_t port_in(std::uint16_t port);
-    vga_dac& dac() { return dac_; }
-    const vga_dac& dac() const { return dac_; }
-    std::uint16_t crtc_cursor() const {
-        return static_cast<std::uint16_t>(crtc_.regs[0x0E] << 8 | crtc_.regs[0x0F]);
-    }
+    vga_dac& dac() { return vga_.dac(); }
+    const vga_dac& dac() const { return vga_.dac(); }
+    std::uint16_t crtc_cursor() const { return vga_.crtc_cursor(); }
     // The input status register 3DAh. Bit 3 is 1 during vertical retrace. A read
     // that would give the same retrace state as the read before it is the program
     // polling: the machine then sleeps until that state changes instead of spinning.
@@ -157,47 +109,30 @@ class machine {
     bool interrupts_enabled() const { return interrupts_enabled_; }
 
     // --- game port ---
-    void plug_game_port(const game_port_input& input) { port_.input = input; }
-    const game_port_input& game_port_plugged() const { return port_.input; }
+    void plug_game_port(const game_port_input& input) { port_.plug(input); }
+    const game_port_input& game_port_plugged() const { return port_.plugged(); }
     void trigger_game_port();
-    std::uint8_t read_game_port();
+    std::uint8_t read_game_port() { return port_.read(); }
     // The port's state; `reads` includes the reads not yet told to the host.
-    game_port_state game_port() const {
-        game_port_state s = port_;
-        s.reads += quiet_granted_us_ - quiet_left_us_;
-        return s;
-    }
+    game_port_state game_port() const { return port_.state(); }
 
     // --- DOS ---
     dos_state& dos() { return dos_; }
     [[noreturn]] void terminate(int code);
 
   private:
-    // Hands the time spent in game-port reads over to the host; done before
-    // every other call to the host, so the host always sees the right time.
-    void settle_time();
-    void tell_host_of_read();
-
     host* host_;
     machine_config config_;
     std::vector<std::uint8_t> vram_;
     std::array<std::uint8_t, text_memory_bytes> text_{};
     std::vector<std::uint8_t> real_;
-    vga_dac dac_{};
-    vga_crtc crtc_{};
+    vga_registers vga_{};
     std::uint16_t video_mode_ = 0x03;
     bool interrupts_enabled_ = true;
-    bool last_status_valid_ = false;
-    bool last_status_retrace_ = false;
-    std::uint64_t retrace_over_frame_ = UINT64_MAX;  // a retrace the program saw end early
     std::deque<keystroke> keys_;
-    game_port_state port_{};
-    std::uint8_t port_axes_running_ = 0;  // axes whose timer still counts down
-    std::uint8_t port_axes_endless_ = 0;  // axes that never fall
-    // Time the host let the machine spend without telling it, and what is left
-    // of it: the difference has been spent and not yet told.
-    std::uint64_t quiet_granted_us_ = 0;
-    std::uint64_t quiet_left_us_ = 0;
+    // Every call to the host settles the port's quiet time first, so that the
+    // host always sees the right time.
+    platform::game_port port_;
     std::unique_ptr<vbe_bios> vbe_;
     dos_state dos_;
 };

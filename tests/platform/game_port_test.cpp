@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
@@ -80,6 +82,65 @@ TEST(GamePort, EachReadCostsAMicrosecond) {
     ones_in(1234);
     EXPECT_EQ(f.host().now_us() - t0, 1234u);
     EXPECT_EQ(f.pc().game_port().reads, 1234u);
+}
+
+// What a run of samples leaves, for comparing quiet spans.
+struct sampled {
+    std::vector<std::uint8_t> bytes;   // every port byte read
+    std::vector<std::uint64_t> times;  // the machine's time after each sample
+    std::vector<std::uint64_t> reads;  // the port's read count after each sample
+    std::uint64_t host_time = 0;       // the host's own clock at the end, once settled
+    bool operator==(const sampled&) const = default;
+};
+
+sampled run_samples(std::uint64_t quiet_span_us) {
+    fresh_machine f;
+    f.host().quiet = quiet_span_us;
+    sampled out;
+    platform::game_port_input in;
+    in.plugged = true;
+    // Sticks that fall early, late, not at all, and a button change between samples.
+    const std::array<std::array<std::int32_t, 4>, 4> sticks = {
+        {{0, 1, 7, 8}, {574, 24, 1124, -1}, {-1, -1, -1, -1}, {3000, 2, 999, 1}}};
+    for (std::size_t i = 0; i < sticks.size(); ++i) {
+        in.counts = sticks[i];
+        in.lines = static_cast<std::uint8_t>(0x0F >> i);
+        f.pc().plug_game_port(in);
+        DeclenchePortJeu();
+        for (int r = 0; r < 1500 + static_cast<int>(i) * 37; ++r)
+            out.bytes.push_back(LitPortJeu());
+        out.reads.push_back(f.pc().game_port().reads);
+        out.times.push_back(f.pc().now_us());  // settles the quiet time
+        // A status read in between, as the main loop's retrace wait does.
+        (void)LitPort(0x3DA);
+    }
+    f.pc().now_us();
+    out.host_time = f.host().now_us();
+    return out;
+}
+
+TEST(GamePort, QuietSpansChangeNothingButHowOftenTheHostHears) {
+    const sampled told_each_read = run_samples(0);
+    ASSERT_EQ(told_each_read.reads.back(), 1500u * 4 + 37 * (1 + 2 + 3));
+    for (std::uint64_t span : {std::uint64_t{1}, std::uint64_t{7}, UINT64_MAX}) {
+        const sampled s = run_samples(span);
+        EXPECT_EQ(s.bytes, told_each_read.bytes) << "quiet span " << span;
+        EXPECT_EQ(s.reads, told_each_read.reads) << "quiet span " << span;
+        EXPECT_EQ(s.times, told_each_read.times) << "quiet span " << span;
+        EXPECT_EQ(s.host_time, told_each_read.host_time) << "quiet span " << span;
+    }
+}
+
+TEST(GamePort, ReadsInAQuietSpanReachTheHostWhenSettled) {
+    fresh_machine f;
+    f.host().quiet = 100;
+    const std::uint64_t t0 = f.host().now_us();
+    ones_in(50);
+    // The first read opened a span; the other 49 are counted but not yet told.
+    EXPECT_EQ(f.host().now_us() - t0, 1u);
+    EXPECT_EQ(f.pc().game_port().reads, 50u);
+    EXPECT_EQ(f.pc().now_us() - t0, 50u);
+    EXPECT_EQ(f.host().now_us() - t0, 50u);
 }
 
 TEST(InterruptFlag, MaskAndAllow) {
