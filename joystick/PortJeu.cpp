@@ -163,6 +163,28 @@ void DecodeBandesAxe4() {
     EtatManette.Pov[1] = bande < PovParBande.size() ? PovParBande[bande] : PositionPov{};
 }
 
+// What the driver holds, as the host is told of it (for traces).
+platform::driver_state driver_state_now() {
+    platform::driver_state s;
+    s.type = EtatManette.TypeManette;
+    s.axes = EtatManette.NbAxes;
+    s.axis_mask = MasqueAxes;
+    s.port_byte = OctetPort;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Axe& a = EtatManette.Axes[k + 1];
+        s.axis[k] = {a.Brut, a.Mini, a.Maxi, a.Etendue, a.Valeur, a.Echelle, a.ZoneMorte};
+    }
+    s.buttons = EtatManette.NbBoutons;
+    for (std::size_t k = 0; k < 8; ++k)
+        s.button[k] = EtatManette.Boutons[k + 1];
+    s.hats = EtatManette.NbPov;
+    s.hat_mode = EtatManette.ModePov;
+    for (std::size_t k = 0; k < 2; ++k)
+        s.hat[k] = {EtatManette.Pov[k + 1].X, EtatManette.Pov[k + 1].Y};
+    s.hat_step = EtatManette.PasPov;
+    return s;
+}
+
 }  // namespace
 
 void Initialise() {
@@ -184,7 +206,7 @@ void LitManette() {
         for (std::uint8_t k = 1; k <= 4; ++k)
             EtatManette.Boutons[k] = (OctetPort & (1u << (k + 3))) == 0 ? 1 : 0;
     }
-    platform::probe(platform::probe_event::lit_manette);
+    platform::driver_sampled(driver_state_now());
 }
 
 void ConfigureManette(std::uint8_t type, std::uint8_t echelle, std::uint8_t zoneMorte) {
@@ -225,7 +247,7 @@ void ConfigureManette(std::uint8_t type, std::uint8_t echelle, std::uint8_t zone
         a.Echelle = echelle;
         a.ZoneMorte = zoneMorte;
     }
-    platform::probe(platform::probe_event::configure_manette);
+    platform::driver_configured(driver_state_now());
 }
 
 bool DetecteManette() {

@@ -7,9 +7,12 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/platform.h"
+
 namespace platform {
 
 class machine;
+struct driver_state;
 
 // One frame of the display is 1/70 s; the vertical retrace starts each frame.
 inline constexpr std::uint64_t frame_us_numerator = 1'000'000;
@@ -57,6 +60,18 @@ class host {
 
     // A frame edge was reached: a host may present the display now.
     virtual void present(const machine& m) = 0;
+
+    // The game-port driver has taken a sample (the port was triggered at
+    // trigger_us), or has been configured (at now_us). A host that traces
+    // the driver writes them down; the others need not listen.
+    virtual void driver_sampled(const driver_state& s, std::uint64_t trigger_us) {
+        (void)s;
+        (void)trigger_us;
+    }
+    virtual void driver_configured(const driver_state& s, std::uint64_t now_us) {
+        (void)s;
+        (void)now_us;
+    }
 };
 
 // Thrown by TermineProgramme: the program ended with this exit code.

@@ -169,6 +169,16 @@ void machine::trigger_game_port() {
     port_.trigger(host_->now_us());
 }
 
+void machine::driver_sampled(const driver_state& s) {
+    port_.settle();
+    host_->driver_sampled(s, port_.state().trigger_us);
+}
+
+void machine::driver_configured(const driver_state& s) {
+    port_.settle();
+    host_->driver_configured(s, host_->now_us());
+}
+
 // ---------------------------------------------------------------- program end
 
 void machine::terminate(int code) {

@@ -45,7 +45,6 @@ class machine {
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
-    host& host_side() { return *host_; }
     // The time now, game-port reads included (hands them over to the host first).
     std::uint64_t now_us() {
         port_.settle();
@@ -115,6 +114,10 @@ class machine {
     std::uint8_t read_game_port() { return port_.read(); }
     // The port's state; `reads` includes the reads not yet told to the host.
     game_port_state game_port() const { return port_.state(); }
+
+    // --- what the driver tells the host ---
+    void driver_sampled(const driver_state& s);
+    void driver_configured(const driver_state& s);
 
     // --- DOS ---
     dos_state& dos() { return dos_; }

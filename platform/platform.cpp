@@ -117,16 +117,10 @@ void TermineProgramme(std::uint8_t code) {
 }
 
 namespace platform {
-namespace {
-probe_fn probe_callback = nullptr;
-void* probe_context = nullptr;
-}  // namespace
-void set_probe(probe_fn fn, void* context) {
-    probe_callback = fn;
-    probe_context = context;
+void driver_sampled(const driver_state& s) {
+    current().driver_sampled(s);
 }
-void probe(probe_event e) {
-    if (probe_callback != nullptr)
-        probe_callback(e, probe_context);
+void driver_configured(const driver_state& s) {
+    current().driver_configured(s);
 }
 }  // namespace platform

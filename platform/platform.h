@@ -4,6 +4,7 @@
 // modules include it and chaine.h, nothing else of the platform.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "platform/chaine.h"
@@ -86,12 +87,35 @@ void LibereMemoire(void* bloc, std::uint32_t octets);
 // INT 21h AH=4Ch: the program ends with this exit code. Never returns.
 [[noreturn]] void TermineProgramme(std::uint8_t code);
 
-// ---- Probes ----
-// The driver tells the host what it has just done, so a host can trace what
-// the driver sees. Costs one test when nobody listens.
+// ---- What the driver tells the host ----
+// Not PC operations: the game-port driver hands its state over after every
+// sample and every configuration, so that a host can trace what the driver
+// sees. The machine passes it to its host, which ignores it unless it traces.
 namespace platform {
-enum class probe_event : std::uint8_t { lit_manette, configure_manette };
-using probe_fn = void (*)(probe_event, void* context);
-void set_probe(probe_fn fn, void* context);
-void probe(probe_event e);
+struct driver_axis {
+    std::uint16_t raw = 0;       // Brut
+    std::uint16_t min = 0;       // Mini
+    std::uint16_t max = 0;       // Maxi
+    std::uint16_t span = 0;      // Etendue
+    std::int16_t value = 0;      // Valeur
+    std::uint8_t scale = 0;      // Echelle
+    std::uint8_t dead_zone = 0;  // ZoneMorte
+};
+struct driver_state {
+    std::uint8_t type = 0;                            // TypeManette
+    std::uint8_t axes = 0;                            // NbAxes
+    std::uint8_t axis_mask = 0;                       // MasqueAxes
+    std::uint8_t port_byte = 0;                       // OctetPort
+    std::array<driver_axis, 4> axis{};                // axes 1..4
+    std::uint8_t buttons = 0;                         // NbBoutons
+    std::array<std::uint8_t, 8> button{};             // buttons 1..8, 1 while pressed
+    std::uint8_t hats = 0;                            // NbPov
+    std::uint8_t hat_mode = 0;                        // ModePov
+    std::array<std::array<std::int8_t, 2>, 2> hat{};  // hats 1..2, x and y
+    std::uint16_t hat_step = 0;                       // PasPov
+};
+// After a sample: the state and, for the host, the time of the port trigger.
+void driver_sampled(const driver_state& s);
+// After a configuration.
+void driver_configured(const driver_state& s);
 }  // namespace platform

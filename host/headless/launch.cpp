@@ -39,10 +39,7 @@ bool holds_picture(const std::filesystem::path& folder) {
 // Leaves the process-wide seams as they were found, whatever way the run ends.
 struct current_machine_scope {
     explicit current_machine_scope(platform::machine* m) { platform::set_current(m); }
-    ~current_machine_scope() {
-        platform::set_probe(nullptr, nullptr);
-        platform::set_current(nullptr);
-    }
+    ~current_machine_scope() { platform::set_current(nullptr); }
     current_machine_scope(const current_machine_scope&) = delete;
     current_machine_scope& operator=(const current_machine_scope&) = delete;
 };
@@ -105,7 +102,8 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
     try {
         h.attach(*m);
         if (trace_file)
-            trace.emplace(*m, trace_file.get());
+            trace.emplace(trace_file.get());
+        h.trace_to(trace ? &*trace : nullptr);
         TestManette::Programme();
     } catch (const platform::program_end& e) {
         code = e.code;
@@ -115,6 +113,7 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
     }
 
     bool trace_ok = !trace || trace->ok();
+    h.trace_to(nullptr);
     trace.reset();
     code = h.finish(*m, code);
     if (trace_file) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "host/headless/options.h"
+#include "host/headless/trace.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 
@@ -20,6 +21,17 @@ inline constexpr int exit_cut_short = 124;    // the host ended the run (script,
 // A host that run_program can drive.
 class launch_host : public platform::host {
   public:
+    // The driver's events go to the run's trace, when it has one.
+    void trace_to(trace_writer* t) { trace_ = t; }
+    void driver_sampled(const platform::driver_state& s, std::uint64_t trigger_us) override {
+        if (trace_ != nullptr)
+            trace_->sampled(s, trigger_us);
+    }
+    void driver_configured(const platform::driver_state& s, std::uint64_t now_us) override {
+        if (trace_ != nullptr)
+            trace_->configured(s, now_us);
+    }
+
     // The machine is built and current; the program has not started yet.
     virtual void attach(platform::machine& m) = 0;
     // The program has ended with `code` (or the run was cut short with it);
@@ -28,6 +40,9 @@ class launch_host : public platform::host {
         (void)m;
         return code;
     }
+
+  private:
+    trace_writer* trace_ = nullptr;
 };
 
 // Where the bundled picture is looked for when --dir is not given: the

@@ -1,6 +1,6 @@
 #include "host/headless/trace.h"
 
-#include "joystick/PortJeu.h"
+#include "platform/host.h"
 
 namespace host {
 
@@ -11,14 +11,14 @@ void add_number(std::string& s, long long v) {
 }
 
 template <typename F>
-void add_axis_array(std::string& s, const char* name, F field) {
+void add_axis_array(std::string& s, const platform::driver_state& d, const char* name, F field) {
     s += ",\"";
     s += name;
     s += "\":[";
-    for (std::size_t k = 1; k <= 4; ++k) {
-        if (k > 1)
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (k > 0)
             s += ',';
-        add_number(s, field(PortJeu::EtatManette.Axes[k]));
+        add_number(s, field(d.axis[k]));
     }
     s += ']';
 }
@@ -32,74 +32,62 @@ void add_field(std::string& s, const char* name, long long v) {
 
 }  // namespace
 
-std::string trace_sample_line(const platform::machine& m) {
-    const PortJeu::EtatManetteT& e = PortJeu::EtatManette;
-    std::uint64_t t_us = m.game_port().trigger_us;
+std::string trace_sample_line(const platform::driver_state& d, std::uint64_t t_us) {
     std::string s;
     s.reserve(512);
     s += "{\"frame\":";
     s += std::to_string(platform::frame_at_us(t_us));
     s += ",\"us\":";
     s += std::to_string(t_us);
-    add_field(s, "TypeManette", e.TypeManette);
-    add_field(s, "NbAxes", e.NbAxes);
-    add_field(s, "MasqueAxes", PortJeu::MasqueAxes);
-    add_field(s, "OctetPort", PortJeu::OctetPort);
-    add_axis_array(s, "Brut", [](const PortJeu::Axe& a) { return a.Brut; });
-    add_axis_array(s, "Mini", [](const PortJeu::Axe& a) { return a.Mini; });
-    add_axis_array(s, "Maxi", [](const PortJeu::Axe& a) { return a.Maxi; });
-    add_axis_array(s, "Etendue", [](const PortJeu::Axe& a) { return a.Etendue; });
-    add_axis_array(s, "Valeur", [](const PortJeu::Axe& a) { return a.Valeur; });
-    add_axis_array(s, "Echelle", [](const PortJeu::Axe& a) { return a.Echelle; });
-    add_axis_array(s, "ZoneMorte", [](const PortJeu::Axe& a) { return a.ZoneMorte; });
-    add_field(s, "NbBoutons", e.NbBoutons);
+    add_field(s, "TypeManette", d.type);
+    add_field(s, "NbAxes", d.axes);
+    add_field(s, "MasqueAxes", d.axis_mask);
+    add_field(s, "OctetPort", d.port_byte);
+    using axis = platform::driver_axis;
+    add_axis_array(s, d, "Brut", [](const axis& a) { return a.raw; });
+    add_axis_array(s, d, "Mini", [](const axis& a) { return a.min; });
+    add_axis_array(s, d, "Maxi", [](const axis& a) { return a.max; });
+    add_axis_array(s, d, "Etendue", [](const axis& a) { return a.span; });
+    add_axis_array(s, d, "Valeur", [](const axis& a) { return a.value; });
+    add_axis_array(s, d, "Echelle", [](const axis& a) { return a.scale; });
+    add_axis_array(s, d, "ZoneMorte", [](const axis& a) { return a.dead_zone; });
+    add_field(s, "NbBoutons", d.buttons);
     s += ",\"Boutons\":[";
-    for (std::size_t k = 1; k <= 8; ++k) {
-        if (k > 1)
+    for (std::size_t k = 0; k < 8; ++k) {
+        if (k > 0)
             s += ',';
-        add_number(s, e.Boutons[k]);
+        add_number(s, d.button[k]);
     }
-    add_field(s += ']', "NbPov", e.NbPov);
-    add_field(s, "ModePov", e.ModePov);
+    add_field(s += ']', "NbPov", d.hats);
+    add_field(s, "ModePov", d.hat_mode);
     s += ",\"Pov\":[";
-    for (std::size_t k = 1; k <= 2; ++k) {
-        if (k > 1)
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (k > 0)
             s += ',';
         s += '[';
-        add_number(s, e.Pov[k].X);
+        add_number(s, d.hat[k][0]);
         s += ',';
-        add_number(s, e.Pov[k].Y);
+        add_number(s, d.hat[k][1]);
         s += ']';
     }
     s += ']';
-    add_field(s, "PasPov", e.PasPov);
+    add_field(s, "PasPov", d.hat_step);
     s += "}\n";
     return s;
 }
 
-std::string trace_configure_line(platform::machine& m) {
+std::string trace_configure_line(const platform::driver_state& d, std::uint64_t now_us) {
     // ConfigureManette sets the scale and dead zone of every axis it processes,
     // so axis 1 always carries the values just given.
-    const PortJeu::Axe& a = PortJeu::EtatManette.Axes[1];
-    return "{\"frame\":" + std::to_string(platform::frame_at_us(m.host_side().now_us())) +
-           ",\"ConfigureManette\":[" + std::to_string(PortJeu::EtatManette.TypeManette) + "," +
-           std::to_string(a.Echelle) + "," + std::to_string(a.ZoneMorte) + "]}\n";
+    const platform::driver_axis& a = d.axis[0];
+    return "{\"frame\":" + std::to_string(platform::frame_at_us(now_us)) +
+           ",\"ConfigureManette\":[" + std::to_string(d.type) + "," + std::to_string(a.scale) +
+           "," + std::to_string(a.dead_zone) + "]}\n";
 }
 
-trace_writer::trace_writer(platform::machine& m, std::FILE* out) : m_(m), out_(out) {
-    platform::set_probe(&trace_writer::on_probe, this);
-}
-
-trace_writer::~trace_writer() {
-    platform::set_probe(nullptr, nullptr);
-}
-
-void trace_writer::on_probe(platform::probe_event e, void* self) {
-    auto* t = static_cast<trace_writer*>(self);
-    std::string line = e == platform::probe_event::lit_manette ? trace_sample_line(t->m_)
-                                                               : trace_configure_line(t->m_);
-    if (std::fwrite(line.data(), 1, line.size(), t->out_) != line.size())
-        t->ok_ = false;
+void trace_writer::write(const std::string& line) {
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size())
+        ok_ = false;
 }
 
 }  // namespace host

@@ -11,32 +11,36 @@
 //   {"frame":F,"ConfigureManette":[type,echelle,zoneMorte]}
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
-#include "platform/machine.h"
 #include "platform/platform.h"
 
 namespace host {
 
-// The JSON lines for the driver's current state.
-std::string trace_sample_line(const platform::machine& m);
-std::string trace_configure_line(platform::machine& m);
+// The JSON lines for what the driver handed over.
+std::string trace_sample_line(const platform::driver_state& s, std::uint64_t trigger_us);
+std::string trace_configure_line(const platform::driver_state& s, std::uint64_t now_us);
 
-// Listens to the driver's probe while it lives and writes to `out` (not owned).
+// Writes the lines to `out` (not owned) as the host is told of the driver's events.
 class trace_writer {
   public:
-    trace_writer(platform::machine& m, std::FILE* out);
-    ~trace_writer();
+    explicit trace_writer(std::FILE* out) : out_(out) {}
     trace_writer(const trace_writer&) = delete;
     trace_writer& operator=(const trace_writer&) = delete;
 
+    void sampled(const platform::driver_state& s, std::uint64_t trigger_us) {
+        write(trace_sample_line(s, trigger_us));
+    }
+    void configured(const platform::driver_state& s, std::uint64_t now_us) {
+        write(trace_configure_line(s, now_us));
+    }
     // False if a write failed so far.
     bool ok() const { return ok_; }
 
   private:
-    static void on_probe(platform::probe_event e, void* self);
-    platform::machine& m_;
+    void write(const std::string& line);
     std::FILE* out_;
     bool ok_ = true;
 };

@@ -148,24 +148,48 @@ TEST(DriverInterrupts, MaskedFromTheTriggerToTheLastReadOnly) {
     platform::set_current(nullptr);
 }
 
-TEST_F(Driver, ProbesAfterSamplingAndConfiguringWithInterruptsBackOn) {
-    struct seen {
-        std::vector<platform::probe_event> events;
-        std::vector<bool> interrupts;
-    } s;
-    platform::set_probe(
-        [](platform::probe_event e, void* ctx) {
-            auto* p = static_cast<seen*>(ctx);
-            p->events.push_back(e);
-            p->interrupts.push_back(platform::current().interrupts_enabled());
-        },
-        &s);
+TEST_F(Driver, TellsTheHostItsStateAfterConfiguringAndSamplingWithInterruptsBackOn) {
+    f.host().driver_events.clear();
+    f.host().elapse_us(20000);
     ConfigureManette(1, 32, 5);
-    sample({10, 10, absent, absent});
-    platform::set_probe(nullptr, nullptr);
-    EXPECT_EQ(s.events, (std::vector{platform::probe_event::configure_manette,
-                                     platform::probe_event::lit_manette}));
-    EXPECT_EQ(s.interrupts, (std::vector{true, true}));
+    const std::uint64_t trigger_us = f.pc().now_us();
+    sample({10, 20, absent, absent}, 0x0E);
+    const auto& ev = f.host().driver_events;
+    ASSERT_EQ(ev.size(), 2u);
+    EXPECT_FALSE(ev[0].sample);
+    EXPECT_EQ(ev[0].us, 20000u);
+    EXPECT_EQ(ev[0].state.type, 1);
+    EXPECT_EQ(ev[0].state.axis[0].scale, 32);
+    EXPECT_EQ(ev[0].state.axis[1].dead_zone, 5);
+    EXPECT_TRUE(ev[1].sample);
+    EXPECT_EQ(ev[1].us, trigger_us);
+    // Everything the driver holds after the sample, field by field.
+    const platform::driver_state& s = ev[1].state;
+    EXPECT_EQ(s.type, EtatManette.TypeManette);
+    EXPECT_EQ(s.axes, EtatManette.NbAxes);
+    EXPECT_EQ(s.axis_mask, MasqueAxes);
+    EXPECT_EQ(s.port_byte, OctetPort);
+    for (std::size_t k = 0; k < 4; ++k) {
+        const Axe& a = EtatManette.Axes[k + 1];
+        EXPECT_EQ(s.axis[k].raw, a.Brut) << k;
+        EXPECT_EQ(s.axis[k].min, a.Mini) << k;
+        EXPECT_EQ(s.axis[k].max, a.Maxi) << k;
+        EXPECT_EQ(s.axis[k].span, a.Etendue) << k;
+        EXPECT_EQ(s.axis[k].value, a.Valeur) << k;
+        EXPECT_EQ(s.axis[k].scale, a.Echelle) << k;
+        EXPECT_EQ(s.axis[k].dead_zone, a.ZoneMorte) << k;
+    }
+    EXPECT_EQ(s.axis[0].raw, 10);
+    EXPECT_EQ(s.axis[1].raw, 20);
+    EXPECT_EQ(s.buttons, EtatManette.NbBoutons);
+    for (std::size_t k = 0; k < 8; ++k)
+        EXPECT_EQ(s.button[k], EtatManette.Boutons[k + 1]) << k;
+    EXPECT_EQ(s.button[0], 1);  // line 1 low: pressed
+    EXPECT_EQ(s.hats, EtatManette.NbPov);
+    EXPECT_EQ(s.hat_mode, EtatManette.ModePov);
+    EXPECT_EQ(s.hat_step, EtatManette.PasPov);
+    EXPECT_TRUE(ev[0].interrupts_enabled);
+    EXPECT_TRUE(ev[1].interrupts_enabled);
 }
 
 // ---------------------------------------------------------------- calibration and scaling

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -26,6 +27,19 @@ class test_host : public platform::host {
     void poll_input() override {}
     void wait_for_key() override;
     void present(const platform::machine&) override { ++frames_presented; }
+    // The driver's events, as a tracing host would get them.
+    struct driver_event {
+        bool sample = false;  // false: a configuration
+        platform::driver_state state{};
+        std::uint64_t us = 0;  // the trigger's time for a sample, the time now otherwise
+        bool interrupts_enabled = false;
+    };
+    void driver_sampled(const platform::driver_state& s, std::uint64_t trigger_us) override {
+        driver_events.push_back({true, s, trigger_us, m != nullptr && m->interrupts_enabled()});
+    }
+    void driver_configured(const platform::driver_state& s, std::uint64_t now_us) override {
+        driver_events.push_back({false, s, now_us, m != nullptr && m->interrupts_enabled()});
+    }
 
     void type(std::uint8_t scan, std::uint8_t character) { pending_.push_back({scan, character}); }
 
@@ -33,6 +47,7 @@ class test_host : public platform::host {
     std::uint64_t quiet = 0;  // 0: hear of every microsecond, as the tests expect
     std::uint64_t sleeps = 0;
     std::uint64_t frames_presented = 0;
+    std::vector<driver_event> driver_events;
 
   private:
     std::uint64_t now_ = 0;

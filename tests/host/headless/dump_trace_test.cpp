@@ -6,7 +6,6 @@
 
 #include "host/headless/dump.h"
 #include "host/headless/trace.h"
-#include "joystick/PortJeu.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/test_machine.h"
 
@@ -53,55 +52,43 @@ TEST(Dump, EachPartSitsAtItsOffset) {
 }
 
 TEST(Trace, ASampleLineHoldsTheWholeDriverState) {
-    fresh_machine f;
-    f.host().elapse_us(14290);  // frame 1 begins at 14285 us
-    f.pc().trigger_game_port();
-    PortJeu::EtatManette = {};
-    auto& e = PortJeu::EtatManette;
-    e.TypeManette = 3;
-    e.NbAxes = 4;
-    e.NbBoutons = 6;
-    e.NbPov = 2;
-    e.ModePov = 2;
-    e.PasPov = 65535;
-    e.Boutons[1] = 1;
-    e.Boutons[8] = 1;
-    e.Pov[1] = {-1, 0};
-    e.Pov[2] = {0, 1};
-    for (std::size_t k = 1; k <= 4; ++k)
-        e.Axes[k] = {static_cast<std::uint16_t>(100 * k),         1,  65535, 7,
-                     static_cast<std::int16_t>(k == 2 ? -32 : 4), 32, 5};
-    PortJeu::MasqueAxes = 0x0F;
-    PortJeu::OctetPort = 0xE0;
-    EXPECT_EQ(host::trace_sample_line(f.pc()),
+    platform::driver_state d;
+    d.type = 3;
+    d.axes = 4;
+    d.buttons = 6;
+    d.hats = 2;
+    d.hat_mode = 2;
+    d.hat_step = 65535;
+    d.button[0] = 1;
+    d.button[7] = 1;
+    d.hat[0] = {-1, 0};
+    d.hat[1] = {0, 1};
+    for (std::size_t k = 0; k < 4; ++k)
+        d.axis[k] = {static_cast<std::uint16_t>(100 * (k + 1)),   1,  65535, 7,
+                     static_cast<std::int16_t>(k == 1 ? -32 : 4), 32, 5};
+    d.axis_mask = 0x0F;
+    d.port_byte = 0xE0;
+    // Frame 1 begins at 14285 us.
+    EXPECT_EQ(host::trace_sample_line(d, 14290),
               "{\"frame\":1,\"us\":14290,\"TypeManette\":3,\"NbAxes\":4,\"MasqueAxes\":15,"
               "\"OctetPort\":224,\"Brut\":[100,200,300,400],\"Mini\":[1,1,1,1],"
               "\"Maxi\":[65535,65535,65535,65535],\"Etendue\":[7,7,7,7],\"Valeur\":[4,-32,4,4],"
               "\"Echelle\":[32,32,32,32],\"ZoneMorte\":[5,5,5,5],\"NbBoutons\":6,"
               "\"Boutons\":[1,0,0,0,0,0,0,1],\"NbPov\":2,\"ModePov\":2,\"Pov\":[[-1,0],[0,1]],"
               "\"PasPov\":65535}\n");
-    PortJeu::EtatManette = {};
+    EXPECT_EQ(host::trace_configure_line(d, 14284),
+              "{\"frame\":0,\"ConfigureManette\":[3,32,5]}\n");
 }
 
-TEST(Trace, TheProbeWritesALineForEachSampleAndConfiguration) {
-    fresh_machine f;
-    std::FILE* out = std::tmpfile();
-    {
-        host::trace_writer w(f.pc(), out);
-        f.host().elapse_us(20000);
-        PortJeu::ConfigureManette(1, 32, 5);
-        platform::probe(platform::probe_event::lit_manette);
-        EXPECT_TRUE(w.ok());
-    }
-    platform::probe(platform::probe_event::lit_manette);  // the writer has gone: not written
-    std::rewind(out);
-    std::string text;
-    for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out))
-        text += static_cast<char>(c);
-    std::fclose(out);
-    EXPECT_EQ(text.rfind("{\"frame\":1,\"ConfigureManette\":[1,32,5]}\n", 0), 0u) << text;
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
-    EXPECT_NE(text.find("\n{\"frame\":0,\"us\":0,\"TypeManette\":1,"), std::string::npos) << text;
+TEST(Trace, TheWriterReportsAFailedWrite) {
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    std::setvbuf(full, nullptr, _IONBF, 0);  // every line reaches the device at once
+    host::trace_writer w(full);
+    EXPECT_TRUE(w.ok());
+    w.configured(platform::driver_state{}, 0);
+    EXPECT_FALSE(w.ok());
+    std::fclose(full);
 }
 
 }  // namespace
