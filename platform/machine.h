@@ -32,7 +32,7 @@ struct keystroke {
 };
 
 struct machine_config {
-    std::string video = "vbe2";          // the video adapter profile (see vbe.h)
+    video_adapter video{};               // the card and the mode it starts in (see vbe.h)
     std::uint64_t heap_bytes = 400'000;  // free memory the DOS heap answers
     std::filesystem::path dos_directory = ".";
     // Where the program's standard output goes (the run time's error lines).

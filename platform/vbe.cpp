@@ -139,71 +139,68 @@ mode_entry& mode_in(profile& p, std::uint16_t number) {
     throw std::logic_error("profile without mode");
 }
 
-profile base_profile(const std::string& name) {
-    profile p;
-    p.name = name;
-    p.modes = standard_modes();
-    if (name == "vbe2")
-        return p;
-    if (name == "vbe3") {
-        p.version = 0x0300;
-        p.memory_kb = 8192;
-        return p;
-    }
-    if (name == "vbe1.2" || name == "vbe1.1") {
-        // An older 1 MB card: the 1.x mode set, the modes too big for its
-        // memory listed with ModeAttributes bit 0 clear, and no direct window
-        // function (WinFuncPtr null), so windows move through 4F05h only.
-        p.version = name == "vbe1.2" ? 0x0102 : 0x0101;
-        p.memory_kb = 1024;
-        p.direct_window_function = false;
-        std::erase_if(p.modes,
-                      [](const mode_entry& s) { return s.number >= 0x120 && s.number < 0x130; });
-        return p;
-    }
-    if (name == "vga") {
-        p.version = 0;
-        p.modes.clear();
-        return p;
-    }
-    if (name == "no-320x200") {
-        std::erase_if(p.modes, [](const mode_entry& s) { return s.number == 0x130; });
-        return p;
-    }
-    if (name == "no-end-mark") {
-        std::erase_if(p.modes, [](const mode_entry& s) { return s.number == 0x130; });
-        p.endless_list = true;
-        return p;
-    }
-    if (name == "bad-mode-info") {
-        p.bad_info_mode = 0x101;
-        return p;
-    }
-    if (name == "no-readable-window") {
-        mode_in(p, 0x130).win_a = win_write_only;
-        return p;
-    }
-    if (name == "no-writable-window") {
-        mode_in(p, 0x130).win_a = win_read_only;
-        return p;
-    }
-    if (name == "zero-granularity") {
-        mode_in(p, 0x130).granularity_kb = 0;
-        return p;
-    }
-    if (name == "window-query-fails") {
-        p.window_query_fails = true;
-        return p;
-    }
-    if (name == "set-mode-fails") {
-        p.set_mode_fails = true;
-        return p;
-    }
-    throw std::invalid_argument(
-        "unknown video adapter profile '" + name +
-        "' (known: vbe2, vbe3, vbe1.2, vbe1.1, vga, no-320x200, no-end-mark, bad-mode-info, "
-        "no-readable-window, no-writable-window, zero-granularity, window-query-fails, "
-        "set-mode-fails, each optionally followed by ,start-mode=HEX)");
+// The adapter profiles: a name, what it changes in the vbe2 card, and the
+// line that says so in the option help, the error for an unknown name and
+// the documentation.
+struct profile_entry {
+    adapter_profile_info info;
+    void (*change)(profile&);
+};
+
+// An older 1 MB card: the 1.x mode set, the modes too big for its memory
+// listed with ModeAttributes bit 0 clear, and no direct window function
+// (WinFuncPtr null), so windows move through 4F05h only.
+void older_card(profile& p, std::uint16_t version) {
+    p.version = version;
+    p.memory_kb = 1024;
+    p.direct_window_function = false;
+    std::erase_if(p.modes,
+                  [](const mode_entry& s) { return s.number >= 0x120 && s.number < 0x130; });
+}
+
+void drop_320x200x8(profile& p) {
+    std::erase_if(p.modes, [](const mode_entry& s) { return s.number == 0x130; });
+}
+
+const profile_entry profile_table[] = {
+    {{"vbe2", "VBE 2.0, 4 MB, windows at A000h (the default)"}, [](profile&) {}},
+    {{"vbe3", "VBE 3.0, 8 MB"},
+     [](profile& p) {
+         p.version = 0x0300;
+         p.memory_kb = 8192;
+     }},
+    {{"vbe1.2", "VBE 1.2, 1 MB, no 32-bit modes, no direct window function"},
+     [](profile& p) { older_card(p, 0x0102); }},
+    {{"vbe1.1", "as vbe1.2 with version 1.1"}, [](profile& p) { older_card(p, 0x0101); }},
+    {{"vga", "no VBE at all"},
+     [](profile& p) {
+         p.version = 0;
+         p.modes.clear();
+     }},
+    {{"no-320x200", "320x200x8 (130h) is not listed"}, drop_320x200x8},
+    {{"no-end-mark", "the mode list has no FFFFh end mark, and no 320x200x8"},
+     [](profile& p) {
+         drop_320x200x8(p);
+         p.endless_list = true;
+     }},
+    {{"bad-mode-info", "function 01h fails for the listed mode 101h"},
+     [](profile& p) { p.bad_info_mode = 0x101; }},
+    {{"no-readable-window", "320x200x8: window A writes only, no window B"},
+     [](profile& p) { mode_in(p, 0x130).win_a = win_write_only; }},
+    {{"no-writable-window", "320x200x8: window A reads only, no window B"},
+     [](profile& p) { mode_in(p, 0x130).win_a = win_read_only; }},
+    {{"zero-granularity", "320x200x8: window granularity 0"},
+     [](profile& p) { mode_in(p, 0x130).granularity_kb = 0; }},
+    {{"window-query-fails", "function 05h fails"}, [](profile& p) { p.window_query_fails = true; }},
+    {{"set-mode-fails", "function 02h fails for every VBE mode"},
+     [](profile& p) { p.set_mode_fails = true; }},
+};
+
+const profile_entry* find_profile(std::string_view name) {
+    for (const profile_entry& e : profile_table)
+        if (e.info.name == name)
+            return &e;
+    return nullptr;
 }
 
 void put16(std::uint8_t* p, std::uint16_t v) {
@@ -490,52 +487,50 @@ class emulated_vbe final : public vbe_bios {
     std::uint64_t moves_ = 0;
 };
 
-std::uint16_t parse_start_mode(const std::string& text) {
-    std::string digits = text;
-    if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H'))
-        digits.pop_back();
-    if (digits.empty() || digits.size() > 4 ||
-        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-        throw std::invalid_argument(
-            "start-mode needs a hexadecimal mode number such as 101, not '" + text + "'");
-    return static_cast<std::uint16_t>(std::stoul(digits, nullptr, 16));
-}
-
 }  // namespace
 
-std::unique_ptr<vbe_bios> vbe_bios::create(machine& m, const std::string& profile_text) {
-    std::string base;
-    bool have_start = false;
-    std::uint16_t start = 0x03;
-    std::size_t from = 0;
-    while (from <= profile_text.size()) {
-        std::size_t comma = profile_text.find(',', from);
-        std::string token = profile_text.substr(
-            from, comma == std::string::npos ? std::string::npos : comma - from);
-        from = comma == std::string::npos ? profile_text.size() + 1 : comma + 1;
-        if (token.rfind("start-mode=", 0) == 0) {
-            if (have_start)
-                throw std::invalid_argument("start-mode given twice in '" + profile_text + "'");
-            start = parse_start_mode(token.substr(11));
-            have_start = true;
-        } else if (base.empty() && !token.empty()) {
-            base = token;
-        } else {
-            throw std::invalid_argument("cannot read video adapter profile '" + profile_text +
-                                        "': one profile name, then optionally ,start-mode=HEX");
-        }
+std::span<const adapter_profile_info> adapter_profiles() {
+    static const std::vector<adapter_profile_info> infos = [] {
+        std::vector<adapter_profile_info> v;
+        for (const profile_entry& e : profile_table)
+            v.push_back(e.info);
+        return v;
+    }();
+    return infos;
+}
+
+bool is_adapter_profile(std::string_view name) {
+    return find_profile(name) != nullptr;
+}
+
+std::string unknown_adapter_profile_message(std::string_view name) {
+    std::string known;
+    for (const profile_entry& e : profile_table) {
+        if (!known.empty())
+            known += ", ";
+        known += e.info.name;
     }
-    if (base.empty())
-        base = "vbe2";
-    auto adapter = std::make_unique<emulated_vbe>(m, base_profile(base));
-    if (!adapter->can_start_in(start)) {
+    return "unknown video adapter profile '" + std::string(name) + "' (known: " + known + ")";
+}
+
+std::unique_ptr<vbe_bios> vbe_bios::create(machine& m, const video_adapter& adapter) {
+    const profile_entry* entry = find_profile(adapter.profile);
+    if (entry == nullptr)
+        throw std::invalid_argument(unknown_adapter_profile_message(adapter.profile));
+    profile p;
+    p.name = adapter.profile;
+    p.modes = standard_modes();
+    entry->change(p);
+    auto card = std::make_unique<emulated_vbe>(m, std::move(p));
+    if (!card->can_start_in(adapter.start_mode)) {
         char buf[8] = {};
-        std::snprintf(buf, sizeof buf, "%Xh", start);
-        throw std::invalid_argument("the '" + base + "' adapter cannot start in video mode " + buf +
+        std::snprintf(buf, sizeof buf, "%Xh", adapter.start_mode);
+        throw std::invalid_argument("the '" + adapter.profile +
+                                    "' adapter cannot start in video mode " + buf +
                                     " (3, 13h or a mode it lists and can show)");
     }
-    adapter->set_start_mode(start);
-    return adapter;
+    card->set_start_mode(adapter.start_mode);
+    return card;
 }
 
 }  // namespace platform

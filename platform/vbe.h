@@ -11,18 +11,43 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 
 namespace platform {
 
 class machine;
 
+// The card in the machine: an adapter profile and the mode the machine is in
+// when the program starts (03h, 13h, or a VBE mode the card lists and can
+// show, bit 15 allowed), as if another program had left it on screen.
+struct video_adapter {
+    video_adapter() = default;
+    video_adapter(std::string name, std::uint16_t start = 0x03)
+        : profile(std::move(name)), start_mode(start) {}
+    video_adapter(const char* name, std::uint16_t start = 0x03)
+        : video_adapter(std::string(name), start) {}
+    std::string profile = "vbe2";
+    std::uint16_t start_mode = 0x03;
+};
+
+// The adapter profiles a user can choose, in the order they are listed.
+struct adapter_profile_info {
+    std::string_view name;
+    std::string_view summary;  // one line: how the card differs from vbe2
+};
+std::span<const adapter_profile_info> adapter_profiles();
+bool is_adapter_profile(std::string_view name);
+// "unknown video adapter profile 'NAME' (known: ...)".
+std::string unknown_adapter_profile_message(std::string_view name);
+
 class vbe_bios {
   public:
-    // `profile` is a profile name, optionally followed by ",start-mode=HEX"
-    // (or "start-mode=HEX" alone for the default adapter). Unknown names throw
+    // An unknown profile, or a start mode the card cannot show, throws
     // std::invalid_argument with a readable reason.
-    static std::unique_ptr<vbe_bios> create(machine& m, const std::string& profile);
+    static std::unique_ptr<vbe_bios> create(machine& m, const video_adapter& adapter);
     virtual ~vbe_bios() = default;
 
     // Each returns the AX status word that the BIOS leaves.

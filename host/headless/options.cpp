@@ -40,7 +40,60 @@ bool all_digits(std::string_view s) {
     return true;
 }
 
+std::uint16_t parse_start_mode(std::string_view text) {
+    std::string_view digits = text;
+    if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H'))
+        digits.remove_suffix(1);
+    std::uint16_t mode = 0;
+    const char* end = digits.data() + digits.size();
+    auto [ptr, ec] = std::from_chars(digits.data(), end, mode, 16);
+    if (digits.empty() || digits.size() > 4 || ec != std::errc{} || ptr != end)
+        throw usage_error("--video: start-mode needs a hexadecimal mode number such as 101, not " +
+                          quoted(text));
+    return mode;
+}
+
+// "  NAME        summary" lines, the name padded to `width`.
+template <typename Items>
+std::string listed(const Items& items, std::size_t width) {
+    std::string s;
+    for (const auto& item : items)
+        s += "    " + std::string(item.name) +
+             std::string(width - std::min(item.name.size(), width - 1), ' ') +
+             std::string(item.summary) + "\n";
+    return s;
+}
+
 }  // namespace
+
+platform::video_adapter parse_video_option(std::string_view text) {
+    platform::video_adapter adapter;
+    bool have_name = false;
+    bool have_start = false;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t comma = text.find(',', from);
+        std::string_view token = text.substr(
+            from, comma == std::string_view::npos ? std::string_view::npos : comma - from);
+        from = comma == std::string_view::npos ? text.size() + 1 : comma + 1;
+        constexpr std::string_view start_key = "start-mode=";
+        if (token.substr(0, start_key.size()) == start_key) {
+            if (have_start)
+                throw usage_error("--video: start-mode given twice in " + quoted(text));
+            adapter.start_mode = parse_start_mode(token.substr(start_key.size()));
+            have_start = true;
+        } else if (!have_name && !token.empty()) {
+            if (!platform::is_adapter_profile(token))
+                throw usage_error("--video: " + platform::unknown_adapter_profile_message(token));
+            adapter.profile = std::string(token);
+            have_name = true;
+        } else {
+            throw usage_error("--video: cannot read " + quoted(text) +
+                              ": one profile name, then optionally ,start-mode=HEX");
+        }
+    }
+    return adapter;
+}
 
 launch_options parse_options(int argc, const char* const* argv) {
     launch_options o;
@@ -100,8 +153,8 @@ launch_options parse_options(int argc, const char* const* argv) {
             std::string_view v = value();
             if (v.empty())
                 throw usage_error("--video: the profile name is empty");
-            // The adapter checks the name itself when the machine is built.
-            o.video = std::string(v);
+            // Whether the card can start in that mode is known once it is built.
+            o.video = parse_video_option(v);
         } else if (name == "--scale") {
             o.scale = static_cast<int>(parse_count(name, value(), 1, 16));
         } else if (name == "--fullscreen") {
@@ -167,11 +220,8 @@ launch_options parse_options(int argc, const char* const* argv) {
 }
 
 std::string usage_text() {
-    std::string models;
-    for (const stick_model& m : stick_models())
-        models += "    " + std::string(m.name) +
-                  std::string(12 - std::min<std::size_t>(m.name.size(), 11), ' ') +
-                  std::string(m.summary) + "\n";
+    const std::string models = listed(stick_models(), 12);
+    const std::string adapters = listed(platform::adapter_profiles(), 20);
     return "Usage: testmanette [options]\n"
            "Tests an analogue joystick on the game port of an emulated PC.\n"
            "\n"
@@ -182,10 +232,9 @@ std::string usage_text() {
            "  --dir DIR             the DOS current directory, where Manette.pcx is read\n"
            "                        (default: the folder of the bundled picture)\n"
            "  --heap BYTES          free memory that DOS reports (default 400000)\n"
-           "  --video NAME          video adapter profile (default vbe2; also vbe3, vbe1.2,\n"
-           "                        vbe1.1, vga, no-320x200, no-end-mark, bad-mode-info,\n"
-           "                        no-readable-window, no-writable-window, zero-granularity,\n"
-           "                        window-query-fails, start-mode=HEX)\n"
+           "  --video NAME[,start-mode=HEX]  the video card (default vbe2); start-mode=HEX\n"
+           "                        starts in that mode instead of text mode 3:\n" +
+           adapters +
            "  --trace FILE          headless: one JSON line per joystick sample\n"
            "  --frames N            headless: frames of virtual time before the run is cut\n"
            "                        (default 4200, one minute; exit code 124)\n"

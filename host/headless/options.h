@@ -7,6 +7,9 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+
+#include "platform/vbe.h"
 
 namespace host {
 
@@ -22,8 +25,8 @@ struct launch_options {
     bool headless = false;
 
     // --- the emulated PC ---
-    std::string stick = "4a4b";  // a stick model name (host/sticks)
-    std::string video = "vbe2";  // a video adapter profile (platform/vbe.h)
+    std::string stick = "4a4b";       // a stick model name (host/sticks)
+    platform::video_adapter video{};  // --video NAME[,start-mode=HEX] (platform/vbe.h)
     // The DOS current directory; empty: the folder of the bundled picture.
     std::filesystem::path dos_directory;
     std::uint64_t heap_bytes = default_heap_bytes;
@@ -58,6 +61,10 @@ class usage_error : public std::runtime_error {
 // after '=' (--frames=70). Throws usage_error for an unknown option, a
 // missing or bad value, or a stray argument.
 launch_options parse_options(int argc, const char* const* argv);
+
+// --video: a profile name, optionally followed by ",start-mode=HEX", or
+// "start-mode=HEX" alone for the default card. Throws usage_error.
+platform::video_adapter parse_video_option(std::string_view text);
 
 // The --help text.
 std::string usage_text();

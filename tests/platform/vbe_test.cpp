@@ -2,8 +2,13 @@
 // and the adapter profiles.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "platform/platform.h"
@@ -13,10 +18,13 @@ namespace {
 
 using testing_support::fresh_machine;
 
-platform::machine_config adapter(const std::string& profile) {
+platform::machine_config adapter(const platform::video_adapter& card) {
     platform::machine_config c;
-    c.video = profile;
+    c.video = card;
     return c;
+}
+platform::machine_config adapter(const char* profile) {
+    return adapter(platform::video_adapter(profile));
 }
 
 std::uint16_t word(const std::uint8_t* p) {
@@ -236,23 +244,63 @@ TEST(VbeBios, FaultyProfiles) {
 }
 
 TEST(VbeBios, StartMode) {
-    fresh_machine f(adapter("vbe3,start-mode=117"));
+    fresh_machine f(adapter({"vbe3", 0x117}));
     EXPECT_EQ(f.pc().video_mode(), 0x117);
     EXPECT_EQ(f.pc().vbe().start_mode(), 0x117);
-    fresh_machine g(adapter("start-mode=13h"));
+    fresh_machine g(adapter({"vbe2", 0x13}));
     EXPECT_EQ(g.pc().video_mode(), 0x13);
 }
 
-TEST(VbeBios, UnreadableProfilesAreRefusedWithAReason) {
-    for (const char* bad : {"vbe4", "", "vbe2,vbe3", "start-mode=xyz", "start-mode=1FF",
-                            "vga,start-mode=101", "vbe2,start-mode=101,start-mode=103"}) {
+TEST(VbeBios, UnknownProfilesAndModesTheCardCannotShowAreRefusedWithAReason) {
+    const platform::video_adapter refused[] = {{"vbe4"},
+                                               {""},
+                                               {"vbe2", 0x1FF},
+                                               {"vga", 0x101},
+                                               {"set-mode-fails", 0x101},
+                                               {"vbe2", 0x4101},
+                                               {"vbe2", 0x8013}};
+    for (const auto& card : refused) {
+        SCOPED_TRACE(card.profile + " " + std::to_string(card.start_mode));
         try {
-            fresh_machine f(adapter(bad));
-            ADD_FAILURE() << "accepted '" << bad << "'";
+            fresh_machine f(adapter(card));
+            ADD_FAILURE() << "accepted";
         } catch (const std::invalid_argument& e) {
-            EXPECT_GT(std::strlen(e.what()), 20u) << bad;
+            EXPECT_GT(std::strlen(e.what()), 20u);
         }
     }
+}
+
+TEST(VbeBios, TheDocumentationListsTheProfilesOfTheTable) {
+    const char* source = std::getenv("TM_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "TM_SOURCE_DIR is not set";
+    std::ifstream in(std::filesystem::path(source) / "docs" / "video-adapters.md");
+    ASSERT_TRUE(in) << "docs/video-adapters.md";
+    const std::string doc((std::istreambuf_iterator<char>(in)), {});
+    const std::string begin = "<!-- profiles -->\n", end = "<!-- end of profiles -->";
+    const std::size_t from = doc.find(begin), to = doc.find(end);
+    ASSERT_NE(from, std::string::npos);
+    ASSERT_NE(to, std::string::npos);
+    std::string want = "| Profile | The card |\n|---|---|\n";
+    for (const auto& p : platform::adapter_profiles())
+        want += "| `" + std::string(p.name) + "` | " + std::string(p.summary) + " |\n";
+    EXPECT_EQ(doc.substr(from + begin.size(), to - from - begin.size()), want)
+        << "put this between the markers in docs/video-adapters.md:\n"
+        << want;
+}
+
+TEST(VbeBios, EveryListedProfileBuildsACard) {
+    ASSERT_FALSE(platform::adapter_profiles().empty());
+    EXPECT_EQ(platform::adapter_profiles().front().name, "vbe2");
+    for (const auto& p : platform::adapter_profiles()) {
+        SCOPED_TRACE(std::string(p.name));
+        EXPECT_TRUE(platform::is_adapter_profile(p.name));
+        EXPECT_FALSE(p.summary.empty());
+        fresh_machine f(adapter({std::string(p.name)}));
+        EXPECT_EQ(f.pc().video_mode(), 0x03);
+    }
+    const std::string message = platform::unknown_adapter_profile_message("vbe9");
+    for (const auto& p : platform::adapter_profiles())
+        EXPECT_NE(message.find(std::string(p.name)), std::string::npos) << p.name;
 }
 
 }  // namespace

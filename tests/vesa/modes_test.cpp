@@ -17,7 +17,7 @@ using vesa_test::vesa_machine;
 enum class step { start_up, launch_320x200, launch_640x480 };
 
 struct adapter_case {
-    const char* profile;
+    platform::video_adapter card;
     step until;
     const char* context;  // empty: the run goes through
     const char* message;
@@ -36,7 +36,7 @@ TEST(Adapters, EachProfileEndsOnItsScreenOrRuns) {
         {"vbe2", step::launch_320x200, "", ""},
         {"vbe3", step::launch_320x200, "", ""},
         {"vbe1.2", step::launch_320x200, "", ""},
-        {"start-mode=13", step::launch_320x200, "", ""},
+        {{"vbe2", 0x13}, step::launch_320x200, "", ""},
         {"vga", step::start_up, "la lecture des information sur le VESA (Video Electronics",
          "Erreur VESA inconnue (0h)"},
         {"vbe1.1", step::start_up, "l'initialisation de l'unité Vesa2",
@@ -47,8 +47,10 @@ TEST(Adapters, EachProfileEndsOnItsScreenOrRuns) {
          "La liste des modes est incorrecte"},
         {"bad-mode-info", step::start_up, "la lecture des informations sur le mode vidéo 101h",
          "Appel de fonction échoué"},
-        {"bad-mode-info,start-mode=101", step::start_up,
-         "la lecture des informations sur le mode vidéo 101h", "Appel de fonction échoué"},
+        {{"bad-mode-info", 0x101},
+         step::start_up,
+         "la lecture des informations sur le mode vidéo 101h",
+         "Appel de fonction échoué"},
         {"no-readable-window", step::launch_320x200, "l'initialisation du mode vidéo 130h",
          "Aucune fenêtre lisible"},
         {"no-writable-window", step::launch_320x200, "l'initialisation du mode vidéo 130h",
@@ -61,8 +63,8 @@ TEST(Adapters, EachProfileEndsOnItsScreenOrRuns) {
          "Fonction non supporté par la carte vidéo ou l'écran"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.profile);
-        vesa_machine f(c.profile);
+        SCOPED_TRACE(c.card.profile + " " + std::to_string(c.card.start_mode));
+        vesa_machine f(c.card);
         int code = exit_code_of([&] { run(c.until); });
         if (*c.context == '\0') {
             EXPECT_EQ(code, -1);
@@ -94,7 +96,7 @@ TEST(StartUp, InTextModeStaysThereWithInfoModeFor320x200x8) {
 
 TEST(StartUp, InAGraphicsModeSetsUpItsWindowsWithoutSwitching) {
     // 122h: 800x600x32, window A reads, window B writes, 16 KB steps.
-    vesa_machine f("start-mode=122");
+    vesa_machine f({"vbe2", 0x122});
     f.pc().video_memory()[5] = 0x5A;
     Vesa2::Initialise();
     EXPECT_EQ(Vesa2::ModeDepart, 0x122);
@@ -108,7 +110,7 @@ TEST(StartUp, InAGraphicsModeSetsUpItsWindowsWithoutSwitching) {
 
 TEST(StartUp, CurrentModeFlagBitsAreDropped) {
     // Set with bit 15 (display memory kept), which the BIOS reports back.
-    vesa_machine f("start-mode=8101");
+    vesa_machine f({"vbe2", 0x8101});
     std::uint16_t reported = 0;
     ASSERT_EQ(VbeModeCourant(reported), 0x004F);
     ASSERT_EQ(reported, 0x8101);
@@ -205,7 +207,7 @@ TEST(LanceMode, OtherModesGoThroughVbeWithTheListedNumber) {
 }
 
 TEST(DefinitMode, KeepsTheWritableWindowPositionTheBiosReports) {
-    vesa_machine f("start-mode=101");
+    vesa_machine f({"vbe2", 0x101});
     Vesa2::Initialise();
     VbeFenetreFixe(Vesa2::InfoMode.WinFuncPtr, 0, 1);
     Vesa2::DefinitMode(0x110);

@@ -14,16 +14,16 @@
 
 namespace vesa_test {
 
-inline platform::machine_config adapter(const std::string& profile) {
+inline platform::machine_config adapter(const platform::video_adapter& card) {
     platform::machine_config c;
-    c.video = profile;
+    c.video = card;
     return c;
 }
 
 // A machine with `profile`, the console and hex modules ready, Vesa2's state at zero.
 class vesa_machine : public testing_support::fresh_machine {
   public:
-    explicit vesa_machine(const std::string& profile = "vbe2") : fresh_machine(adapter(profile)) {
+    explicit vesa_machine(const platform::video_adapter& card = {}) : fresh_machine(adapter(card)) {
         EcranTexte::Initialise();
         Hexa::Initialise();
     }

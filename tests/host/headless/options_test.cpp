@@ -17,7 +17,8 @@ TEST(Options, Defaults) {
     EXPECT_FALSE(o.headless);
     EXPECT_FALSE(o.help);
     EXPECT_EQ(o.stick, "4a4b");
-    EXPECT_EQ(o.video, "vbe2");
+    EXPECT_EQ(o.video.profile, "vbe2");
+    EXPECT_EQ(o.video.start_mode, 0x03);
     EXPECT_EQ(o.heap_bytes, 400000u);
     EXPECT_EQ(o.frames, 4200u);
     EXPECT_TRUE(o.dos_directory.empty());
@@ -45,8 +46,11 @@ TEST(Options, EachOptionSetsItsField) {
         {{"--heap=4294967295"}, [](auto& o) { return o.heap_bytes == 4294967295u; }},
         {{"--trace", "t.jsonl"}, [](auto& o) { return o.trace == "t.jsonl"; }},
         {{"--frames", "10000"}, [](auto& o) { return o.frames == 10000; }},
-        {{"--video", "vbe1.2"}, [](auto& o) { return o.video == "vbe1.2"; }},
-        {{"--video=start-mode=101"}, [](auto& o) { return o.video == "start-mode=101"; }},
+        {{"--video", "vbe1.2"}, [](auto& o) { return o.video.profile == "vbe1.2"; }},
+        {{"--video=start-mode=101"},
+         [](auto& o) { return o.video.profile == "vbe2" && o.video.start_mode == 0x101; }},
+        {{"--video", "vbe3,start-mode=8117h"},
+         [](auto& o) { return o.video.profile == "vbe3" && o.video.start_mode == 0x8117; }},
         {{"--scale", "3"}, [](auto& o) { return o.scale == 3; }},
         {{"--fullscreen"}, [](auto& o) { return o.fullscreen; }},
         {{"--aspect", "off"}, [](auto& o) { return !o.aspect; }},
@@ -94,6 +98,13 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
         {{"--aspect", "yes"}, "neither on nor off"},
         {{"--headless=1"}, "--headless: this option takes no value"},
         {{"--video", ""}, "--video: the profile name is empty"},
+        {{"--video", "vbe4"}, "--video: unknown video adapter profile 'vbe4' (known: vbe2, vbe3"},
+        {{"--video", "vbe2,vbe3"}, "one profile name, then optionally ,start-mode=HEX"},
+        {{"--video", "vbe2,"}, "one profile name"},
+        {{"--video", "start-mode=xyz"}, "hexadecimal mode number such as 101, not 'xyz'"},
+        {{"--video", "start-mode=12345"}, "hexadecimal mode number"},
+        {{"--video", "start-mode="}, "hexadecimal mode number"},
+        {{"--video", "vbe2,start-mode=101,start-mode=103"}, "start-mode given twice"},
         {{"--joystick", "300"}, "--joystick: 300 is outside 0..255"},
         // The window's options with --headless would do nothing: refused.
         {{"--headless", "--demo"}, "--demo: a window option, not for --headless"},
@@ -115,10 +126,12 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
     }
 }
 
-TEST(Options, HelpListsTheStickModels) {
+TEST(Options, HelpListsTheStickModelsAndTheVideoCards) {
     std::string help = host::usage_text();
     for (const char* model : {"none", "2a2b", "2a4b", "4a4b", "hat-buttons", "hat-axis4"})
         EXPECT_NE(help.find(std::string("    ") + model + " "), std::string::npos) << model;
+    for (const auto& p : platform::adapter_profiles())
+        EXPECT_NE(help.find("    " + std::string(p.name) + " "), std::string::npos) << p.name;
     EXPECT_NE(help.find("--heap BYTES"), std::string::npos);
 }
 
