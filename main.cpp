@@ -22,6 +22,16 @@ namespace {
 
 constexpr int exit_internal_error = 70;
 
+// What went to standard output (the text screen, --help, a list) must have
+// reached it: a full disk or a closed pipe is an output that failed.
+int checked_stdout(int code) {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
+        std::fputs("testmanette: standard output could not be written\n", stderr);
+        return host::exit_output_error;
+    }
+    return code;
+}
+
 std::filesystem::path launcher_folder(const char* argv0) {
     std::error_code ec;
     std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -32,7 +42,7 @@ std::filesystem::path launcher_folder(const char* argv0) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int launch(int argc, char** argv) {
     host::launch_options options;
     try {
         options = host::parse_options(argc, argv);
@@ -61,4 +71,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "testmanette: internal error: %s\n", e.what());
         return exit_internal_error;
     }
+}
+
+int main(int argc, char** argv) {
+    return checked_stdout(launch(argc, argv));
 }

@@ -300,18 +300,27 @@ std::uint8_t DosOuvreFichier(Fichier& fichier, const Chaine& nom, std::uint8_t m
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         return platform::dos_open_error_from_errno(errno);
-    // DOS opens no directory as a file.
-    if (S_ISDIR(st.st_mode))
+    // Only a plain file opens: DOS opens no directory as a file, and what the
+    // host has beyond (a pipe, a socket, a device) could block the open or
+    // the reads for ever.
+    if (!S_ISREG(st.st_mode))
         return platform::dos_access_denied;
     // The read-only attribute: a file nobody may write refuses a write or
     // read/write open, even when the host user could override it (root).
     if (access != 0 && (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return platform::dos_access_denied;
 
+    // Without waiting, in case the name now stands for a pipe: what was
+    // opened is looked at again before it is used.
     int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
-    int fd = ::open(path.c_str(), flags | O_CLOEXEC);
+    int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return platform::dos_open_error_from_errno(errno);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return platform::dos_access_denied;
+    }
 
     dos_file& f = dos.handles[h];
     f.open = true;

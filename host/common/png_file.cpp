@@ -2,9 +2,9 @@
 
 #include <png.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
+
+#include "host/common/output_file.h"
 
 namespace host {
 
@@ -97,21 +97,7 @@ bool write_png(const std::string& path, const rgb_image& image, std::string* err
     std::vector<std::uint8_t> bytes;
     if (!encode_png(image, bytes, error))
         return false;
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        set_error(error, "cannot create " + path + ": " + std::strerror(errno));
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    int write_errno = errno;
-    if (std::fclose(f) != 0)
-        ok = false;
-    if (!ok) {
-        set_error(error, "cannot write " + path + ": " + std::strerror(write_errno));
-        std::remove(path.c_str());
-        return false;
-    }
-    return true;
+    return write_output_file(path, bytes.data(), bytes.size(), error);
 }
 
 }  // namespace host

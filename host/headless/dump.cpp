@@ -1,8 +1,8 @@
 #include "host/headless/dump.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
+
+#include "host/common/output_file.h"
 
 namespace host {
 
@@ -25,21 +25,7 @@ std::vector<std::uint8_t> machine_dump(const platform::machine& m) {
 
 bool write_dump(const std::filesystem::path& path, const platform::machine& m, std::string* error) {
     std::vector<std::uint8_t> d = machine_dump(m);
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr) {
-        if (error != nullptr)
-            *error = path.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    bool ok = std::fwrite(d.data(), 1, d.size(), f) == d.size();
-    int write_errno = errno;
-    if (std::fclose(f) != 0 && ok) {
-        ok = false;
-        write_errno = errno;
-    }
-    if (!ok && error != nullptr)
-        *error = path.string() + ": " + std::strerror(write_errno);
-    return ok;
+    return write_output_file(path, d.data(), d.size(), error);
 }
 
 }  // namespace host

@@ -41,6 +41,7 @@ int headless_host::finish(platform::machine& m, int code) {
 }
 
 void headless_host::sleep_until_us(std::uint64_t t_us) {
+    check_stop_signal();
     if (t_us > now_us_)
         now_us_ = t_us;
     if (now_us_ >= next_check_us_)
@@ -49,6 +50,7 @@ void headless_host::sleep_until_us(std::uint64_t t_us) {
 
 void headless_host::wait_for_key() {
     while (m_->keys_queued() == 0) {
+        check_stop_signal();
         if (keys_left_ == 0)
             cut_short("the program waits for a key at frame " + std::to_string(frame()) +
                       " and the script has none left");
@@ -119,6 +121,11 @@ void headless_host::apply(const script_event& e) {
 void headless_host::refresh_port() {
     if (m_ != nullptr)
         m_->plug_game_port(port_input());
+}
+
+void headless_host::stop_on_signal() {
+    int sig = pending_stop_signal();
+    throw platform::host_abort{stop_signal_exit_code(sig), stop_signal_reason(sig)};
 }
 
 void headless_host::cut_short(const std::string& reason) {

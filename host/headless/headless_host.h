@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <string>
 
+#include "host/common/stop_signal.h"
 #include "host/headless/launch.h"
 #include "host/headless/script.h"
 #include "host/headless/scripted_stick.h"
@@ -38,6 +39,7 @@ class headless_host final : public launch_host {
     }
     void sleep_until_us(std::uint64_t t_us) override;
     void poll_input() override {
+        check_stop_signal();
         if (now_us_ >= next_check_us_)
             time_moved();
     }
@@ -52,6 +54,12 @@ class headless_host final : public launch_host {
 
   private:
     void time_moved();
+    // A SIGINT, SIGTERM or SIGHUP ends the run here, between two steps of the program.
+    void check_stop_signal() {
+        if (pending_stop_signal() != 0)
+            stop_on_signal();
+    }
+    [[noreturn]] void stop_on_signal();
     void run_due_events();
     void apply(const script_event& e);
     void refresh_port();

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "app/TestManette.h"
+#include "host/common/output_file.h"
 #include "host/common/screen.h"
+#include "host/common/stop_signal.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/script.h"
 #include "host/headless/trace.h"
@@ -42,13 +44,6 @@ struct current_machine_scope {
     ~current_machine_scope() { platform::set_current(nullptr); }
     current_machine_scope(const current_machine_scope&) = delete;
     current_machine_scope& operator=(const current_machine_scope&) = delete;
-};
-
-struct file_closer {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr)
-            std::fclose(f);
-    }
 };
 
 }  // namespace
@@ -86,13 +81,13 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
         return exit_usage;
     }
 
-    std::unique_ptr<std::FILE, file_closer> trace_file;
+    // The trace grows in a temporary file that takes its name when the run ends.
+    output_file trace_file;
     if (!options.trace.empty()) {
-        trace_file.reset(std::fopen(options.trace.c_str(), "wb"));
-        if (!trace_file) {
-            std::fprintf(streams.err, "testmanette: --trace: %s: %s\n", options.trace.c_str(),
-                         std::strerror(errno));
-            return exit_usage;
+        std::string error;
+        if (!trace_file.open(options.trace, &error)) {
+            std::fprintf(streams.err, "testmanette: --trace: %s\n", error.c_str());
+            return exit_output_error;
         }
     }
 
@@ -101,8 +96,8 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
     std::optional<trace_writer> trace;
     try {
         h.attach(*m);
-        if (trace_file)
-            trace.emplace(trace_file.get());
+        if (trace_file.is_open())
+            trace.emplace(trace_file.stream());
         h.trace_to(trace ? &*trace : nullptr);
         TestManette::Programme();
     } catch (const platform::program_end& e) {
@@ -114,14 +109,17 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
 
     bool trace_ok = !trace || trace->ok();
     h.trace_to(nullptr);
+    int trace_errno = trace ? trace->error_number() : 0;
     trace.reset();
     code = h.finish(*m, code);
-    if (trace_file) {
-        std::FILE* f = trace_file.release();
-        bool closed = std::fclose(f) == 0;
-        if (!trace_ok || !closed) {
-            std::fprintf(streams.err, "testmanette: --trace: %s: the trace could not be written\n",
-                         options.trace.c_str());
+    if (trace_file.is_open()) {
+        std::string error;
+        if (!trace_ok) {
+            trace_file.discard();
+            error = "cannot write " + options.trace.string() + ": " + std::strerror(trace_errno);
+        }
+        if (!trace_ok || !trace_file.commit(&error)) {
+            std::fprintf(streams.err, "testmanette: --trace: %s\n", error.c_str());
             code = exit_output_error;
         }
     }
@@ -151,6 +149,7 @@ int run_headless(const launch_options& options, run_streams streams) {
         }
     }
     headless_host h(std::move(s), *model, options.frames, streams.err);
+    stop_signal_scope signals;
     return run_program(options, h, streams);
 }
 

@@ -1,10 +1,15 @@
 #include "host/headless/script.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <cstring>
 #include <iterator>
-#include <sstream>
 
 #include "host/headless/options.h"
 #include "host/headless/quoted.h"
@@ -319,21 +324,59 @@ script parse_script(std::string_view text, const std::string& file_name,
     return s;
 }
 
+std::string read_script_file(const std::filesystem::path& file) {
+    auto refuse = [&](const std::string& reason) { throw script_error(file.string(), 0, reason); };
+    // Without waiting: a pipe given as the script is refused, not waited on.
+    int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        refuse(std::string("cannot be read: ") + std::strerror(errno));
+    struct fd_closer {
+        int fd;
+        ~fd_closer() { ::close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        refuse(std::string("cannot be read: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode))
+        refuse(S_ISDIR(st.st_mode) ? "is a folder, not a script" : "is not a plain file");
+    auto too_big = [&]() {
+        refuse("is larger than " + std::to_string(max_script_bytes / (1024 * 1024)) +
+               " MB, the most a script may hold");
+    };
+    if (st.st_size > static_cast<off_t>(max_script_bytes))
+        too_big();
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    // The size is read again as the bytes come: the file may grow meanwhile.
+    std::string text;
+    text.resize(static_cast<std::size_t>(st.st_size) + 1);
+    std::size_t got = 0;
+    for (;;) {
+        if (got == text.size()) {
+            if (text.size() > max_script_bytes)
+                too_big();
+            text.resize(std::min(text.size() * 2 + 4096, max_script_bytes + 1));
+        }
+        ssize_t r = ::read(fd, text.data() + got, text.size() - got);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            refuse(std::string("cannot be read: ") + std::strerror(errno));
+        if (r == 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    if (got > max_script_bytes)
+        too_big();
+    text.resize(got);
+    return text;
+}
+
 script load_script(const std::filesystem::path& file) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec))
-        throw script_error(file.string(), 0, "is not a readable file");
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        throw script_error(file.string(), 0, "cannot be read");
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        throw script_error(file.string(), 0, "cannot be read");
+    std::string text = read_script_file(file);
     std::filesystem::path folder = file.parent_path();
     if (folder.empty())
         folder = ".";
-    return parse_script(text.str(), file.string(), folder);
+    return parse_script(text, file.string(), folder);
 }
 
 }  // namespace host

@@ -93,6 +93,15 @@ class script_error : public std::runtime_error {
 script parse_script(std::string_view text, const std::string& file_name,
                     const std::filesystem::path& output_folder);
 
+// The most bytes a script file may hold: an hour and a half of a window
+// recording with the stick moving in every frame, while the parsed events
+// stay within a few hundred megabytes.
+inline constexpr std::size_t max_script_bytes = 16 * 1024 * 1024;
+
+// The bytes of a script file: a script_error (line 0) when it is not a plain
+// file, is larger than max_script_bytes or a read fails.
+std::string read_script_file(const std::filesystem::path& file);
+
 // Reads and parses the file; outputs go next to it.
 script load_script(const std::filesystem::path& file);
 

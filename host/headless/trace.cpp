@@ -1,5 +1,7 @@
 #include "host/headless/trace.h"
 
+#include <cerrno>
+
 #include "platform/host.h"
 
 namespace host {
@@ -86,8 +88,13 @@ std::string trace_configure_line(const platform::driver_state& d, std::uint64_t 
 }
 
 void trace_writer::write(const std::string& line) {
-    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size())
+    if (!ok_)
+        return;  // the trace is lost already: no more lines after a gap
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) {
         ok_ = false;
+        errno_ = errno != 0 ? errno : EIO;
+    }
 }
 
 }  // namespace host

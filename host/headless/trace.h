@@ -36,13 +36,15 @@ class trace_writer {
     void configured(const platform::driver_state& s, std::uint64_t now_us) {
         write(trace_configure_line(s, now_us));
     }
-    // False if a write failed so far.
+    // False if a write failed so far; the errno of the first failure.
     bool ok() const { return ok_; }
+    int error_number() const { return errno_; }
 
   private:
     void write(const std::string& line);
     std::FILE* out_;
     bool ok_ = true;
+    int errno_ = 0;
 };
 
 }  // namespace host

@@ -3,7 +3,6 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,8 +14,10 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/output_file.h"
 #include "host/common/png_file.h"
 #include "host/common/screen.h"
+#include "host/common/stop_signal.h"
 #include "host/headless/dump.h"
 #include "host/headless/launch.h"
 #include "host/headless/script.h"
@@ -36,38 +37,6 @@ constexpr const char* window_title = "TestManette";
 // Set in the environment, the first frame drawn prints the wall-clock time
 // on stderr, for the start-up benchmark.
 constexpr const char* first_frame_variable = "TM_REPORT_FIRST_FRAME";
-
-// ------------------------------------------------------------------ signals
-
-volatile std::sig_atomic_t stop_signal = 0;
-
-extern "C" void on_stop_signal(int sig) {
-    stop_signal = sig;
-}
-
-// Ctrl+C and SIGTERM end the run between two steps of the program, so that
-// the text screen is still printed; the handlers are put back afterwards.
-class signal_scope {
-  public:
-    signal_scope() {
-        stop_signal = 0;
-        struct sigaction sa {};
-        sa.sa_handler = on_stop_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(SIGINT, &sa, &old_int_);
-        sigaction(SIGTERM, &sa, &old_term_);
-    }
-    ~signal_scope() {
-        sigaction(SIGINT, &old_int_, nullptr);
-        sigaction(SIGTERM, &old_term_, nullptr);
-    }
-    signal_scope(const signal_scope&) = delete;
-    signal_scope& operator=(const signal_scope&) = delete;
-
-  private:
-    struct sigaction old_int_ {};
-    struct sigaction old_term_ {};
-};
 
 // ---------------------------------------------------------------- SDL setup
 
@@ -92,15 +61,9 @@ struct renderer_deleter {
 struct texture_deleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
-struct file_closer {
-    void operator()(std::FILE* f) const {
-        if (f != nullptr)
-            std::fclose(f);
-    }
-};
 
 void set_hints(const launch_options& options) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own, see signal_scope
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own, see stop_signal_scope
     SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -142,7 +105,7 @@ class window_host final : public launch_host {
   public:
     window_host(const launch_options& options, const stick_model& model, window_parts parts,
                 std::optional<script> replay, std::unique_ptr<virtual_joystick> virtual_stick,
-                std::unique_ptr<std::FILE, file_closer> record_file)
+                std::unique_ptr<output_file> record_file)
         : options_(options),
           model_(model),
           parts_(std::move(parts)),
@@ -180,14 +143,12 @@ class window_host final : public launch_host {
         if (recorder_)
             write_record();
         if (record_file_) {
-            std::FILE* f = record_file_.release();
-            if (std::fclose(f) != 0)
-                record_failed_ = true;
-        }
-        if (record_failed_) {
-            std::fprintf(stderr, "testmanette: --record: %s could not be written\n",
-                         options_.record.c_str());
-            output_error_ = true;
+            // Whole or not at all: a failed recording leaves the file as it was.
+            std::string error;
+            if (!record_file_->commit(&error)) {
+                std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
+                output_error_ = true;
+            }
         }
         return output_error_ ? exit_output_error : code;
     }
@@ -258,10 +219,8 @@ class window_host final : public launch_host {
     }
 
     void check_stop() {
-        if (stop_signal == SIGINT)
-            stop(exit_interrupted, "interrupted (Ctrl+C)");
-        if (stop_signal != 0)
-            stop(exit_terminated, "terminated (SIGTERM)");
+        if (int sig = pending_stop_signal(); sig != 0)
+            stop(stop_signal_exit_code(sig), stop_signal_reason(sig));
         if (close_requested_)
             stop(exit_window_closed, "the window was closed");
     }
@@ -369,9 +328,8 @@ class window_host final : public launch_host {
         std::string text = recorder_->take();
         if (text.empty() || record_failed_)
             return;
-        // Flushed each time: a recording stopped by a crash or a kill keeps what it had.
-        if (std::fwrite(text.data(), 1, text.size(), record_file_.get()) != text.size() ||
-            std::fflush(record_file_.get()) != 0)
+        // Into the temporary file; it takes the recording's name when the run ends.
+        if (!record_file_->write(text))
             record_failed_ = true;
     }
 
@@ -505,7 +463,7 @@ class window_host final : public launch_host {
     std::optional<script_player> player_;
     scripted_stick scripted_{};
     std::optional<input_recorder> recorder_;
-    std::unique_ptr<std::FILE, file_closer> record_file_;
+    std::unique_ptr<output_file> record_file_;
     bool record_failed_ = false;
     bool output_error_ = false;
 
@@ -570,13 +528,13 @@ int run_window(const launch_options& options) {
     if (options.list_joysticks)
         return list_devices(std::move(virtual_stick));
 
-    std::unique_ptr<std::FILE, file_closer> record_file;
+    std::unique_ptr<output_file> record_file;
     if (!options.record.empty()) {
-        record_file.reset(std::fopen(options.record.c_str(), "wb"));
-        if (!record_file) {
-            std::fprintf(stderr, "testmanette: --record: %s: %s\n", options.record.c_str(),
-                         std::strerror(errno));
-            return exit_usage;
+        record_file = std::make_unique<output_file>();
+        std::string error;
+        if (!record_file->open(options.record, &error)) {
+            std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
+            return exit_output_error;
         }
     }
 
@@ -634,7 +592,7 @@ int run_window(const launch_options& options) {
     }
     SDL_StartTextInput();
 
-    signal_scope signals;
+    stop_signal_scope signals;
     window_host h(options, *model, std::move(parts), std::move(replay), std::move(virtual_stick),
                   std::move(record_file));
     h.open_devices();

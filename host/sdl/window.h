@@ -11,8 +11,7 @@ namespace host {
 // Exit codes of the window host, beside the program's own and launch.h's.
 inline constexpr int exit_no_display = 69;      // no window could be opened (no display)
 inline constexpr int exit_window_closed = 125;  // the window was closed before the program ended
-inline constexpr int exit_interrupted = 130;    // Ctrl+C (SIGINT), as a shell reports it
-inline constexpr int exit_terminated = 143;     // SIGTERM
+// Signals end the run with host/common/stop_signal.h's codes (129, 130, 143).
 
 // The whole windowed run (or --list-joysticks); returns the exit code.
 int run_window(const launch_options& options);

@@ -268,7 +268,6 @@ TEST_F(Launcher, BadOptionsAreRefused) {
         {{"--headless", "--bogus"}, "--bogus: unknown option"},
         {{"--headless", "--dir", "/no/such/folder"}, "--dir: '/no/such/folder' is not a folder"},
         {{"--headless", "--script", "/no/such/script"}, "/no/such/script:0: "},
-        {{"--headless", "--trace", "/no/such/folder/t.jsonl"}, "--trace: "},
         {{"--headless", "--video", "no-such-adapter"}, "--video: "},
     };
     int n = 0;
