@@ -119,6 +119,17 @@ bool output_file::write(const void* data, std::size_t size) {
     return true;
 }
 
+bool output_file::flush() {
+    if (stream_ == nullptr || write_errno_ != 0)
+        return false;
+    errno = 0;
+    if (std::fflush(stream_) != 0) {
+        write_errno_ = errno != 0 ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
 bool output_file::write(std::string_view bytes) {
     return write(bytes.data(), bytes.size());
 }
@@ -161,8 +172,8 @@ void output_file::discard() {
     }
 }
 
-bool write_output_file(const std::filesystem::path& destination, const void* data,
-                       std::size_t size, std::string* error) {
+bool write_output_file(const std::filesystem::path& destination, const void* data, std::size_t size,
+                       std::string* error) {
     output_file f;
     if (!f.open(destination, error))
         return false;

@@ -35,6 +35,8 @@ class output_file {
     bool write(std::string_view bytes);
     bool write(const void* data, std::size_t size);
     bool ok() const { return is_open() && write_errno_ == 0; }
+    // Hands what was written so far to the temporary file (which a crash leaves behind).
+    bool flush();
 
     // Flushes, closes and puts the file in place. False with a reason in
     // *error when a write, the close or the rename failed: the destination
@@ -53,7 +55,7 @@ class output_file {
 };
 
 // The whole of `size` bytes as the file `destination`, through output_file.
-bool write_output_file(const std::filesystem::path& destination, const void* data,
-                       std::size_t size, std::string* error);
+bool write_output_file(const std::filesystem::path& destination, const void* data, std::size_t size,
+                       std::string* error);
 
 }  // namespace host

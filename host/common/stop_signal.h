@@ -9,9 +9,9 @@
 
 namespace host {
 
-inline constexpr int exit_hung_up = 129;       // SIGHUP: the terminal went away
-inline constexpr int exit_interrupted = 130;   // SIGINT: Ctrl+C
-inline constexpr int exit_terminated = 143;    // SIGTERM
+inline constexpr int exit_hung_up = 129;      // SIGHUP: the terminal went away
+inline constexpr int exit_interrupted = 130;  // SIGINT: Ctrl+C
+inline constexpr int exit_terminated = 143;   // SIGTERM
 
 // The signal received since the scope began, 0 for none.
 extern volatile std::sig_atomic_t stop_signal_received;
@@ -32,7 +32,7 @@ class stop_signal_scope {
     stop_signal_scope& operator=(const stop_signal_scope&) = delete;
 
   private:
-    struct sigaction old_[3] {};
+    struct sigaction old_[3]{};
 };
 
 }  // namespace host

@@ -250,7 +250,9 @@ std::string usage_text() {
            "  --help                this text\n"
            "\n"
            "Exit codes: the program's own (0 after Esc, 1 without a joystick, ...),\n"
-           "64 for a bad option or script, 124 when a headless run is cut short.\n";
+           "64 for a bad option or script, 74 when an output (shot, dump, trace,\n"
+           "recording, standard output) cannot be created or written, 124 when a\n"
+           "headless run is cut short, 129/130/143 after SIGHUP/SIGINT/SIGTERM.\n";
 }
 
 }  // namespace host

@@ -328,8 +328,9 @@ class window_host final : public launch_host {
         std::string text = recorder_->take();
         if (text.empty() || record_failed_)
             return;
-        // Into the temporary file; it takes the recording's name when the run ends.
-        if (!record_file_->write(text))
+        // Into the temporary file, which takes the recording's name when the run
+        // ends; flushed each time, so that a crash leaves what it had there.
+        if (!record_file_->write(text) || !record_file_->flush())
             record_failed_ = true;
     }
 

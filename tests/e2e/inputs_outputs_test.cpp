@@ -124,8 +124,8 @@ class InputsOutputs : public testing::Test {
                                       const std::string& name = "run") {
         fs::path script = dir_ / (name + ".script");
         write_file(script, script_text);
-        std::vector<std::string> args = {"--headless", "--dir", (dir_ / "dos").string(),
-                                         "--script", script.string()};
+        std::vector<std::string> args = {"--headless", "--dir", (dir_ / "dos").string(), "--script",
+                                         script.string()};
         args.insert(args.end(), extra.begin(), extra.end());
         return args;
     }
@@ -151,7 +151,8 @@ void make_socket(const fs::path& p) {
     addr.sun_family = AF_UNIX;
     ASSERT_LT(p.string().size(), sizeof addr.sun_path);
     std::strcpy(addr.sun_path, p.c_str());
-    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0) << std::strerror(errno);
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0)
+        << std::strerror(errno);
     ::close(s);  // the socket file stays
 }
 
@@ -209,8 +210,8 @@ TEST_F(InputsOutputs, ScriptsThatCannotBeReadGive64) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.script.string());
-        finished f = run({"--headless", "--dir", (dir_ / "dos").string(), "--script",
-                          r.script.string()});
+        finished f =
+            run({"--headless", "--dir", (dir_ / "dos").string(), "--script", r.script.string()});
         EXPECT_EQ(f.code, 64);
         EXPECT_EQ(f.err.find(r.script.string() + ":0: "), 0u) << f.err;
         EXPECT_NE(f.err.find(r.reason), std::string::npos) << f.err;

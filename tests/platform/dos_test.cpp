@@ -85,6 +85,34 @@ TEST(DosOpen, FailuresMapOntoDosCodes) {
     }
 }
 
+// Only a plain file opens; nothing else may make the open or the reads wait.
+TEST(DosOpen, AnythingButAPlainFileIsRefusedAtOnce) {
+    dos_fixture d;
+    write_file(d.folder / "plain.pcx", {0});
+    ASSERT_EQ(::mkfifo((d.folder / "fifo.pcx").c_str(), 0644), 0);
+    std::filesystem::create_symlink("/dev/null", d.folder / "device.pcx");
+    std::filesystem::create_directory(d.folder / "folder.pcx");
+    std::filesystem::create_symlink("loop.pcx", d.folder / "loop.pcx");
+    std::filesystem::create_symlink("plain.pcx", d.folder / "link.pcx");
+    struct cas {
+        const char* name;
+        std::uint8_t code;
+    };
+    const cas cases[] = {
+        {"fifo.pcx", 5}, {"device.pcx", 5}, {"folder.pcx", 5}, {"loop.pcx", 3}, {"link.pcx", 0},
+    };
+    for (std::uint8_t mode : {0, 2}) {
+        for (const cas& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " mode " + std::to_string(mode));
+            Fichier fichier;
+            EXPECT_EQ(DosOuvreFichier(fichier, Chaine(c.name), mode), c.code);
+            EXPECT_EQ(fichier.ouvert, c.code == 0);
+            if (fichier.ouvert)
+                DosFermeFichier(fichier);
+        }
+    }
+}
+
 TEST(DosOpen, AccessModeAgainstReadOnlyFile) {
     dos_fixture d;
     write_file(d.folder / "lecture.pcx", {0});

@@ -150,7 +150,9 @@ VJ
     sleep 0.5
     key Return
     # Esc only once the recording holds the press: a loaded machine may start late.
-    for _ in $(seq 150); do grep -q " press 2$" "$work/rec.script" 2>/dev/null && break; sleep 0.1; done
+    # The recording grows in a temporary file beside it until the run ends.
+    for _ in $(seq 150); do cat "$work"/.rec.script.*.tmp 2>/dev/null | grep -q " press 2$" && break; sleep 0.1; done
+    [[ -e $work/rec.script ]] && fail "the recording shows under its name before the run ends"
     sleep 0.3
     key Escape
     finish_with 0
