@@ -6,6 +6,7 @@
 #include "host/common/png_file.h"
 #include "host/common/screen.h"
 #include "host/headless/dump.h"
+#include "host/headless/quoted.h"
 
 namespace host {
 
@@ -134,7 +135,8 @@ void headless_host::cut_short(const std::string& reason) {
 
 void headless_host::output_failed(const script_event& e, const std::string& reason) {
     // The run goes on, so that later pictures still come; the exit code tells.
-    std::fprintf(err_, "%s:%zu: %s\n", script_.source.c_str(), e.line, reason.c_str());
+    std::fprintf(err_, "%s:%zu: %s\n", shown_path(script_.source).c_str(), e.line,
+                 escaped(reason, 2 * quoted_path_length).c_str());
     output_error_ = true;
 }
 

@@ -14,6 +14,7 @@
 #include "host/common/screen.h"
 #include "host/common/stop_signal.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/quoted.h"
 #include "host/headless/script.h"
 #include "host/headless/trace.h"
 #include "host/sticks/stick_models.h"
@@ -64,7 +65,8 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
     std::filesystem::path dir = options.dos_directory.empty() ? "." : options.dos_directory;
     std::error_code ec;
     if (!std::filesystem::is_directory(dir, ec)) {
-        std::fprintf(streams.err, "testmanette: --dir: '%s' is not a folder\n", dir.c_str());
+        std::fprintf(streams.err, "testmanette: --dir: %s is not a folder\n",
+                     host::quoted(dir.string(), quoted_path_length).c_str());
         return exit_usage;
     }
 
@@ -135,19 +137,21 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
 int run_headless(const launch_options& options, run_streams streams) {
     const stick_model* model = find_stick_model(options.stick);
     if (model == nullptr) {
-        std::fprintf(streams.err, "testmanette: --stick: unknown model '%s'\n",
-                     options.stick.c_str());
+        std::fprintf(streams.err, "testmanette: --stick: unknown model %s\n",
+                     host::quoted(options.stick).c_str());
         return exit_usage;
     }
     script s;
     if (!options.script.empty()) {
         try {
-            s = load_script(options.script);
+            s = load_script(options.script, options.output_folder);
         } catch (const script_error& e) {
             std::fprintf(streams.err, "%s\n", e.what());
             return exit_usage;
         }
     }
+    if (int refused = check_outputs(options, options.script.empty() ? nullptr : &s, streams.err))
+        return refused;
     headless_host h(std::move(s), *model, options.frames, streams.err);
     stop_signal_scope signals;
     return run_program(options, h, streams);

@@ -13,6 +13,8 @@
 
 namespace host {
 
+struct script;
+
 // Exit codes of our own, beside the program's.
 inline constexpr int exit_usage = 64;         // a bad option or script
 inline constexpr int exit_output_error = 74;  // a picture, dump or trace could not be written
@@ -63,6 +65,15 @@ struct run_streams {
 // screen when the display is in a text mode (ANSI colours only when `out` is
 // a terminal), and returns the exit code.
 int run_program(const launch_options& options, launch_host& h, run_streams streams = {});
+
+// Before the run, for both hosts: an output of the run (--trace, --record, the
+// shots and dumps of `played`) must not overwrite one of its inputs (the
+// --script and --virtual-joystick files, the picture Manette.pcx in the DOS
+// folder), compared by what the file is, not by how it is named; --out must
+// be a folder; a shot or dump of `played` reached through a symbolic link
+// must stay inside its output folder. Returns 0, or exit_usage after a line
+// on err ("FILE:LINE: reason" for a script's line).
+int check_outputs(const launch_options& options, const script* played, std::FILE* err);
 
 // The headless run: loads the script (exit_usage with "FILE:LINE: reason" on
 // err when it is refused), plays it in virtual time, returns the exit code.

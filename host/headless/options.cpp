@@ -128,6 +128,8 @@ launch_options parse_options(int argc, const char* const* argv) {
             o.headless = true;
         } else if (name == "--script") {
             o.script = parse_path(name, value());
+        } else if (name == "--out") {
+            o.output_folder = parse_path(name, value());
         } else if (name == "--stick") {
             std::string_view v = value();
             if (find_stick_model(v) == nullptr) {
@@ -153,6 +155,9 @@ launch_options parse_options(int argc, const char* const* argv) {
             std::string_view v = value();
             if (v.empty())
                 throw usage_error("--video: the profile name is empty");
+            // Kept short and printable: messages repeat the name.
+            if (escaped(v) != v)
+                throw usage_error("--video: " + quoted(v) + " is not a profile name");
             // Whether the card can start in that mode is known once it is built.
             o.video = parse_video_option(v);
         } else if (name == "--scale") {
@@ -196,9 +201,11 @@ launch_options parse_options(int argc, const char* const* argv) {
         } else if (name == "--virtual-joystick") {
             o.virtual_joystick = parse_path(name, value());
         } else {
-            throw usage_error(std::string(name) + ": unknown option (see --help)");
+            throw usage_error(escaped(name) + ": unknown option (see --help)");
         }
     }
+    if (!o.output_folder.empty() && o.script.empty())
+        throw usage_error("--out: it places the shots and dumps of a --script, and none is given");
     if (o.headless) {
         // The window's options would be silently ignored: say so instead.
         const std::pair<bool, const char*> window_only[] = {
@@ -227,6 +234,8 @@ std::string usage_text() {
            "\n"
            "  --headless            no window: virtual time, input from --script\n"
            "  --script FILE         scripted input and pictures, one 'FRAME COMMAND ARGS' a line\n"
+           "  --out DIR             where the script's shots and dumps go (default: the\n"
+           "                        script's folder); a script cannot write outside it\n"
            "  --stick MODEL         what is plugged into the game port (default 4a4b):\n" +
            models +
            "  --dir DIR             the DOS current directory, where Manette.pcx is read\n"

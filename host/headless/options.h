@@ -33,6 +33,8 @@ struct launch_options {
 
     // --- headless runs ---
     std::filesystem::path script;  // empty: no script (no input at all)
+    // --out: the folder of the script's shots and dumps; empty: the script's own.
+    std::filesystem::path output_folder;
     std::filesystem::path trace;   // empty: no trace
     std::uint64_t frames = default_frame_budget;
 

@@ -18,7 +18,7 @@
 namespace host {
 
 script_error::script_error(std::string file, std::size_t line, std::string reason)
-    : std::runtime_error(file + ":" + std::to_string(line) + ": " + reason),
+    : std::runtime_error(shown_path(file) + ":" + std::to_string(line) + ": " + reason),
       file_(std::move(file)),
       line_(line),
       reason_(std::move(reason)) {}
@@ -174,11 +174,18 @@ class line_parser {
         return v;
     }
 
+    // A script may come from someone else: what it writes stays in its output folder.
     std::filesystem::path output(std::string_view w, const std::filesystem::path& folder) const {
         std::filesystem::path p{std::string(w)};
-        if (p.filename().empty())
+        if (p.has_root_name() || p.has_root_directory())
+            fail(quoted(w) + " is an absolute path: a script writes only inside its output folder");
+        std::filesystem::path n = p.lexically_normal();
+        if (!n.empty() && *n.begin() == "..")
+            fail(quoted(w) + " leads out of the output folder");
+        if (p.filename().empty() || n.filename().empty() || n.filename() == "." ||
+            n.filename() == "..")
             fail(quoted(w) + " names a folder, not a file");
-        return p.is_absolute() ? p : folder / p;
+        return folder / n;
     }
 
   private:
@@ -214,6 +221,7 @@ script parse_script(std::string_view text, const std::string& file_name,
                     const std::filesystem::path& output_folder) {
     script s;
     s.source = file_name;
+    s.output_folder = output_folder;
     std::uint64_t last_frame = 0;
     std::size_t line_number = 0;
     std::size_t pos = 0;
@@ -371,9 +379,9 @@ std::string read_script_file(const std::filesystem::path& file) {
     return text;
 }
 
-script load_script(const std::filesystem::path& file) {
+script load_script(const std::filesystem::path& file, const std::filesystem::path& output_folder) {
     std::string text = read_script_file(file);
-    std::filesystem::path folder = file.parent_path();
+    std::filesystem::path folder = output_folder.empty() ? file.parent_path() : output_folder;
     if (folder.empty())
         folder = ".";
     return parse_script(text, file.string(), folder);

@@ -19,6 +19,8 @@
 //   unplug / plug        nothing on the port / the stick back as it was
 //   shot FILE.png        a picture of the screen
 //   dump FILE            the machine state (see dump.h)
+// FILE is relative to the script's output folder and stays inside it: an
+// absolute name, or one whose ".." leads out of the folder, is refused.
 // counts and lines set the port directly; the next stick, press, release or
 // hat puts the whole port back under the stick model.
 #pragma once
@@ -64,17 +66,18 @@ struct script_event {
     std::uint8_t hat_index = 0;                          // hat: 0 for hat 1
     hat_position hat = hat_position::centre;
     platform::keystroke key{};
-    std::filesystem::path file;  // shot, dump: already placed in the script's folder
+    std::filesystem::path file;  // shot, dump: already placed in the output folder
 };
 
 struct script {
     std::string source;                // the file name, for messages
+    std::filesystem::path output_folder;  // where its shots and dumps go
     std::vector<script_event> timed;   // in the order of the file, frames non-decreasing
     std::vector<script_event> at_end;  // "end" lines, in the order of the file
 };
 
 // A refused script: what() reads "FILE:LINE: reason" (LINE 0 when the file
-// itself cannot be read).
+// itself cannot be read), FILE with its control characters escaped.
 class script_error : public std::runtime_error {
   public:
     script_error(std::string file, std::size_t line, std::string reason);
@@ -88,8 +91,8 @@ class script_error : public std::runtime_error {
     std::string reason_;
 };
 
-// Parses a whole script. `file_name` names it in errors; relative output
-// paths of shot and dump are placed in `output_folder` (absolute ones stay).
+// Parses a whole script. `file_name` names it in errors; the output paths of
+// shot and dump are placed in `output_folder`.
 script parse_script(std::string_view text, const std::string& file_name,
                     const std::filesystem::path& output_folder);
 
@@ -102,8 +105,10 @@ inline constexpr std::size_t max_script_bytes = 16 * 1024 * 1024;
 // file, is larger than max_script_bytes or a read fails.
 std::string read_script_file(const std::filesystem::path& file);
 
-// Reads and parses the file; outputs go next to it.
-script load_script(const std::filesystem::path& file);
+// Reads and parses the file; outputs go to `output_folder`, or next to the
+// file when it is empty.
+script load_script(const std::filesystem::path& file,
+                   const std::filesystem::path& output_folder = {});
 
 // The keystroke a key name of the script stands for, or a reason in *error.
 std::optional<platform::keystroke> key_from_name(std::string_view name, std::string* error);

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "host/headless/quoted.h"
 #include "host/sdl/script_player.h"
 
 namespace host {
@@ -133,8 +134,8 @@ bool joystick_port::open_at_start(std::FILE* err) {
         if (matches(i))
             return open(i, err);
     if (!choice_.name.empty())
-        std::fprintf(err, "testmanette: --joystick: no device named like '%s' yet\n",
-                     choice_.name.c_str());
+        std::fprintf(err, "testmanette: --joystick: no device named like %s yet\n",
+                     host::quoted(choice_.name).c_str());
     return false;
 }
 

@@ -20,6 +20,7 @@
 #include "host/common/stop_signal.h"
 #include "host/headless/dump.h"
 #include "host/headless/launch.h"
+#include "host/headless/quoted.h"
 #include "host/headless/script.h"
 #include "host/sdl/demo_stick.h"
 #include "host/sdl/display.h"
@@ -318,8 +319,8 @@ class window_host final : public launch_host {
         else if (e.command == script_command::dump)
             ok = write_dump(e.file, *m_, &error);
         if (!ok) {
-            std::fprintf(stderr, "%s:%zu: %s\n", player_->lines().source.c_str(), e.line,
-                         error.c_str());
+            std::fprintf(stderr, "%s:%zu: %s\n", shown_path(player_->lines().source).c_str(),
+                         e.line, escaped(error, 2 * quoted_path_length).c_str());
             output_error_ = true;
         }
     }
@@ -509,14 +510,15 @@ int list_devices(std::unique_ptr<virtual_joystick> virtual_stick) {
 int run_window(const launch_options& options) {
     const stick_model* model = find_stick_model(options.stick);
     if (model == nullptr) {
-        std::fprintf(stderr, "testmanette: --stick: unknown model '%s'\n", options.stick.c_str());
+        std::fprintf(stderr, "testmanette: --stick: unknown model %s\n",
+                     host::quoted(options.stick).c_str());
         return exit_usage;
     }
     std::optional<script> replay;
     std::unique_ptr<virtual_joystick> virtual_stick;
     try {
         if (!options.script.empty())
-            replay = load_script(options.script);
+            replay = load_script(options.script, options.output_folder);
         if (!options.virtual_joystick.empty())
             virtual_stick =
                 std::make_unique<virtual_joystick>(load_script(options.virtual_joystick));
@@ -529,6 +531,8 @@ int run_window(const launch_options& options) {
     if (options.list_joysticks)
         return list_devices(std::move(virtual_stick));
 
+    if (int refused = check_outputs(options, replay ? &*replay : nullptr, stderr))
+        return refused;
     std::unique_ptr<output_file> record_file;
     if (!options.record.empty()) {
         record_file = std::make_unique<output_file>();
@@ -569,8 +573,8 @@ int run_window(const launch_options& options) {
     if (!options.renderer.empty()) {
         driver = render_driver_index(options.renderer);
         if (driver == -2) {
-            std::fprintf(stderr, "testmanette: --renderer: SDL has no renderer '%s' (it has: %s)\n",
-                         options.renderer.c_str(), render_driver_names().c_str());
+            std::fprintf(stderr, "testmanette: --renderer: SDL has no renderer %s (it has: %s)\n",
+                         host::quoted(options.renderer).c_str(), render_driver_names().c_str());
             return exit_usage;
         }
     }
@@ -587,7 +591,7 @@ int run_window(const launch_options& options) {
         parts.renderer.reset(SDL_CreateRenderer(parts.window.get(), driver, 0));
         if (!parts.renderer) {
             std::fprintf(stderr, "testmanette: --renderer %s cannot be started: %s\n",
-                         options.renderer.c_str(), SDL_GetError());
+                         host::quoted(options.renderer).c_str(), SDL_GetError());
             return exit_no_display;
         }
     }

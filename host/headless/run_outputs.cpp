@@ -1,0 +1,130 @@
+// The checks made before a run on what it will write: see check_outputs.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "host/headless/launch.h"
+#include "host/headless/quoted.h"
+#include "host/headless/script.h"
+
+namespace host {
+
+namespace {
+
+std::string lower_case(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
+
+// A file the run reads, and how a message names it.
+struct run_input {
+    std::filesystem::path file;
+    std::string what;
+};
+
+// What `output` would overwrite among `inputs`, or nullptr. The same file is
+// the same device and inode, whatever the name (./x, x, a link, a hard link).
+// In the DOS folder, any case of Manette.pcx is the picture, whether it is
+// there yet or not: DOS would find the file written there.
+const run_input* overwritten_input(const std::filesystem::path& output,
+                                   const std::vector<run_input>& inputs,
+                                   const std::filesystem::path& dos_folder) {
+    std::error_code ec;
+    for (const run_input& in : inputs)
+        if (std::filesystem::equivalent(output, in.file, ec) && !ec)
+            return &in;
+    std::filesystem::path parent = output.parent_path();
+    if (parent.empty())
+        parent = ".";
+    if (lower_case(output.filename().string()) == "manette.pcx" &&
+        std::filesystem::equivalent(parent, dos_folder, ec) && !ec)
+        for (const run_input& in : inputs)
+            if (lower_case(in.file.filename().string()) == "manette.pcx")
+                return &in;
+    return nullptr;
+}
+
+// Whether `file`, its links followed, lies inside `folder`.
+bool stays_inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
+    std::error_code ec;
+    std::filesystem::path f = std::filesystem::weakly_canonical(file, ec);
+    if (ec)
+        return true;  // cannot be told: the write itself will say
+    std::filesystem::path d = std::filesystem::weakly_canonical(folder, ec);
+    if (ec)
+        return true;
+    auto fi = f.begin();
+    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
+        if (di->empty())
+            continue;  // the trailing "" of a folder name ending in '/'
+        if (fi == f.end() || *fi != *di)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int check_outputs(const launch_options& options, const script* played, std::FILE* err) {
+    if (!options.output_folder.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.output_folder, ec)) {
+            std::fprintf(err, "testmanette: --out: %s is not a folder\n",
+                         host::quoted(options.output_folder.string(), quoted_path_length).c_str());
+            return exit_usage;
+        }
+    }
+    std::filesystem::path dos_folder = options.dos_directory.empty() ? "." : options.dos_directory;
+    std::vector<run_input> inputs;
+    if (!options.script.empty())
+        inputs.push_back({options.script, "the script"});
+    if (!options.virtual_joystick.empty())
+        inputs.push_back({options.virtual_joystick, "the virtual joystick's script"});
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dos_folder, ec))
+        if (lower_case(entry.path().filename().string()) == "manette.pcx")
+            inputs.push_back({entry.path(), "the picture"});
+    if (inputs.empty() || lower_case(inputs.back().file.filename().string()) != "manette.pcx")
+        inputs.push_back({dos_folder / "Manette.pcx", "the picture"});  // not there yet
+
+    auto refuse = [&](const std::string& who, const std::filesystem::path& output,
+                      const run_input& in) {
+        std::fprintf(err, "%s: %s is %s of this run (%s): it would be overwritten\n", who.c_str(),
+                     host::quoted(output.string(), quoted_path_length).c_str(), in.what.c_str(),
+                     host::quoted(in.file.string(), quoted_path_length).c_str());
+        return exit_usage;
+    };
+    const std::pair<const std::filesystem::path*, const char*> named[] = {
+        {&options.trace, "--trace"},
+        {&options.record, "--record"},
+    };
+    for (const auto& [file, option] : named)
+        if (!file->empty())
+            if (const run_input* in = overwritten_input(*file, inputs, dos_folder))
+                return refuse(std::string("testmanette: ") + option, *file, *in);
+    if (played == nullptr)
+        return 0;
+    for (const auto* lines : {&played->timed, &played->at_end}) {
+        for (const script_event& e : *lines) {
+            if (e.command != script_command::shot && e.command != script_command::dump)
+                continue;
+            std::string who = shown_path(played->source) + ":" + std::to_string(e.line);
+            if (const run_input* in = overwritten_input(e.file, inputs, dos_folder))
+                return refuse(who, e.file, *in);
+            if (!stays_inside(e.file, played->output_folder)) {
+                std::fprintf(err, "%s: %s leads out of the output folder %s through a link\n",
+                             who.c_str(), host::quoted(e.file.string(), quoted_path_length).c_str(),
+                             host::quoted(played->output_folder.string(), quoted_path_length).c_str());
+                return exit_usage;
+            }
+        }
+    }
+    return 0;
+}
+
+}  // namespace host
