@@ -203,11 +203,39 @@ rgb_image render_linear_frame(const std::uint8_t* memory, std::size_t bytes, int
     return image;
 }
 
+rgb_image render_planar_frame(const std::array<const std::uint8_t*, 4>& planes, std::size_t bytes,
+                              int width, int height, const platform::vga_dac& dac) {
+    if (width <= 0 || height <= 0)
+        return {};
+    std::array<std::array<std::uint8_t, 3>, 16> colours{};
+    for (std::uint8_t c = 0; c < 16; ++c)
+        colours[c] = dac_colour(dac, platform::machine::text_colour_dac_index(c));
+    rgb_image image = blank_image(width, height);
+    const std::size_t line_bytes = (static_cast<std::size_t>(width) + 7) / 8;
+    std::uint8_t* d = image.rgb.data();
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x, d += 3) {
+            std::size_t at = static_cast<std::size_t>(y) * line_bytes + static_cast<std::size_t>(x) / 8;
+            std::uint8_t colour = 0;
+            if (at < bytes) {
+                const unsigned bit = 7 - static_cast<unsigned>(x) % 8;
+                for (unsigned n = 0; n < 4; ++n)
+                    colour = static_cast<std::uint8_t>(colour | ((planes[n][at] >> bit) & 1) << n);
+            }
+            std::copy(colours[colour].begin(), colours[colour].end(), d);
+        }
+    }
+    return image;
+}
+
 rgb_image render_screen(const platform::machine& m, text_cell_width cell_width) {
     platform::machine::display_geometry g = m.geometry();
     if (g.text)
         return render_text_cells(m.text_memory(), m.font_8x16(), m.dac(), cell_width);
     const std::vector<std::uint8_t>& vram = m.video_memory();
+    if (g.bits_per_pixel == 4)
+        return render_planar_frame({vram.data(), vram.data(), vram.data(), vram.data()},
+                                   vram.size(), g.width, g.height, m.dac());
     return render_linear_frame(vram.data(), vram.size(), g.width, g.height, g.bits_per_pixel,
                                m.dac());
 }

@@ -60,10 +60,21 @@ rgb_image render_text_cells(const std::uint8_t* cells, const std::uint8_t* font_
 rgb_image render_linear_frame(const std::uint8_t* memory, std::size_t bytes, int width, int height,
                               int bits_per_pixel, const platform::vga_dac& dac);
 
+// A 16-colour planar frame as the VGA shows it: pixel x of row y is bit
+// 7 - x % 8 of byte y * ((width + 7) / 8) + x / 8, plane n giving bit n of
+// its colour (bytes past `bytes` read as 0). The colour goes through the
+// attribute controller's palette as a mode set leaves it (the 16 colours at
+// DAC entries 0..5, 14h, 7, 38h..3Fh), then through the DAC.
+rgb_image render_planar_frame(const std::array<const std::uint8_t*, 4>& planes, std::size_t bytes,
+                              int width, int height, const platform::vga_dac& dac);
+
 // The display as the screen shows it now: text mode from text memory, mode
 // 13h and the VBE modes from video memory at offset 0 (where the display
-// starts; the CPU window does not move the picture). An empty picture when
-// the current mode's format is unknown.
+// starts; the CPU window does not move the picture). The emulated card keeps
+// one byte per address in its 16-colour planar modes, as all four planes hold
+// it on a VGA after a mode set (every plane written, plane 0 read): a set bit
+// shows colour 15, a clear one colour 0. An empty picture when the current
+// mode's format is unknown.
 rgb_image render_screen(const platform::machine& m,
                         text_cell_width cell_width = text_cell_width::nine_dots);
 

@@ -52,9 +52,17 @@ void headless_host::sleep_until_us(std::uint64_t t_us) {
 void headless_host::wait_for_key() {
     while (m_->keys_queued() == 0) {
         check_stop_signal();
-        if (keys_left_ == 0)
-            cut_short("the program waits for a key at frame " + std::to_string(frame()) +
+        if (keys_left_ == 0) {
+            // No key can come any more; the script's other lines (pictures,
+            // dumps, the stick) still run at their frames, then the run ends.
+            std::uint64_t waiting_since = frame();
+            while (next_event_ < script_.timed.size()) {
+                now_us_ = std::max(now_us_, next_event_us_);
+                time_moved();
+            }
+            cut_short("the program waits for a key at frame " + std::to_string(waiting_since) +
                       " and the script has none left");
+        }
         // Nothing can happen before the next event: jump to it.
         now_us_ = std::max(now_us_, next_event_us_);
         time_moved();

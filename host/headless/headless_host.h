@@ -1,6 +1,7 @@
 // The headless host: no window and no clock. Virtual time moves by one
 // microsecond per game-port read, jumps to the retrace the program waits for,
-// and jumps to the next scripted event while the program waits for a key, so
+// and jumps to the next scripted event while the program waits for a key (when
+// no key is left, through the remaining events to the end of the run), so
 // a run takes as long as the emulation needs and gives the same bytes on
 // every machine.
 #pragma once

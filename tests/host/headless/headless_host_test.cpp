@@ -143,13 +143,23 @@ TEST(HeadlessHost, AKeyWaitJumpsToTheNextEvents) {
     EXPECT_EQ(r.h.frame(), 300u);
 }
 
-TEST(HeadlessHost, AKeyWaitWithNoKeyLeftEndsTheRun) {
-    rig r("5 key a\n9 counts 3 3 3 3\n");
+TEST(HeadlessHost, AKeyWaitWithNoKeyLeftRunsTheRestOfTheScriptThenEndsTheRun) {
+    rig r("5 key a\n9 counts 3 3 3 3\n12 shot s.png\n20 counts 4 4 4 4\n");
     EXPECT_EQ(r.m.read_key().character, 'a');
     platform::host_abort a = abort_of([&] { r.m.read_key(); });
     EXPECT_EQ(a.code, host::exit_cut_short);
-    EXPECT_NE(a.reason.find("no"), std::string::npos) << a.reason;
-    EXPECT_EQ(r.h.frame(), 5u);  // it did not wander on through the script
+    EXPECT_NE(a.reason.find("waits for a key at frame 5 "), std::string::npos) << a.reason;
+    // The lines after the last key ran at their frames, in order.
+    EXPECT_TRUE(std::filesystem::exists(r.dir / "s.png"));
+    EXPECT_EQ(r.port().counts[0], 4);
+    EXPECT_EQ(r.h.frame(), 20u);
+
+    // Lines past the frame budget do not run: the budget ends the run first.
+    rig late("5 counts 3 3 3 3\n50 shot late.png\n", "4a4b", 10);
+    a = abort_of([&] { late.m.read_key(); });
+    EXPECT_NE(a.reason.find("frame budget"), std::string::npos) << a.reason;
+    EXPECT_EQ(late.port().counts[0], 3);
+    EXPECT_FALSE(std::filesystem::exists(late.dir / "late.png"));
 
     rig empty("");
     EXPECT_EQ(abort_of([&] { empty.m.read_key(); }).code, host::exit_cut_short);

@@ -66,6 +66,7 @@ TEST(Options, EachOptionSetsItsField) {
         {{"--demo"}, [](auto& o) { return o.demo; }},
         {{"--record", "r.txt"}, [](auto& o) { return o.record == "r.txt"; }},
         {{"--virtual-joystick", "v.txt"}, [](auto& o) { return o.virtual_joystick == "v.txt"; }},
+        {{"--script", "s.txt", "--out", "pics"}, [](auto& o) { return o.output_folder == "pics"; }},
     };
     for (const row& r : rows) {
         std::string shown;
@@ -105,6 +106,10 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
         {{"--video", "start-mode=12345"}, "hexadecimal mode number"},
         {{"--video", "start-mode="}, "hexadecimal mode number"},
         {{"--video", "vbe2,start-mode=101,start-mode=103"}, "start-mode given twice"},
+        {{"--video", "vbe2\x1b[2J"}, "--video: 'vbe2\\x1b[2J' is not a profile name"},
+        {{"--bo\x1bgus"}, "--bo\\x1bgus: unknown option"},
+        {{"--stick", "a\nb"}, "--stick: unknown model 'a\\nb'"},
+        {{"--out", "pics"}, "--out: it places the shots and dumps of a --script"},
         {{"--joystick", "300"}, "--joystick: 300 is outside 0..255"},
         // The window's options with --headless would do nothing: refused.
         {{"--headless", "--demo"}, "--demo: a window option, not for --headless"},

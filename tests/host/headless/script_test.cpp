@@ -63,9 +63,53 @@ TEST(Script, EveryCommandParses) {
     e = one("10 shot pics/a.PNG");
     EXPECT_EQ(e.command, script_command::shot);
     EXPECT_EQ(e.file, std::filesystem::path("/out/pics/a.PNG"));
-    e = one("11 dump /tmp/abs.bin");
+    e = one("11 dump d.bin");
     EXPECT_EQ(e.command, script_command::dump);
-    EXPECT_EQ(e.file, std::filesystem::path("/tmp/abs.bin"));
+    EXPECT_EQ(e.file, std::filesystem::path("/out/d.bin"));
+}
+
+// A script may come from anyone: what it writes stays in its output folder.
+TEST(Script, OutputsStayInsideTheOutputFolder) {
+    struct row {
+        const char* name;
+        const char* placed;  // nullptr: refused
+        const char* reason_part;
+    };
+    const row rows[] = {
+        {"x.png", "/out/x.png", nullptr},
+        {"sub/x.png", "/out/sub/x.png", nullptr},
+        {"./x.png", "/out/x.png", nullptr},
+        {"a/../x.png", "/out/x.png", nullptr},
+        {"..x.png", "/out/..x.png", nullptr},
+        {"/tmp/x.png", nullptr, "'/tmp/x.png' is an absolute path"},
+        {"//x.png", nullptr, "is an absolute path"},
+        {"../x.png", nullptr, "'../x.png' leads out of the output folder"},
+        {"a/../../x.png", nullptr, "leads out of the output folder"},
+        {"sub/./../../out/x.png", nullptr, "leads out of the output folder"},
+        {"a/../..", nullptr, "leads out of the output folder"},
+        {"a/..", nullptr, "names a folder"},
+        {".", nullptr, "names a folder"},
+    };
+    for (const char* command : {"shot", "dump"}) {
+        for (const row& r : rows) {
+            std::string name = r.name;
+            if (std::string(command) == "shot" && !name.ends_with(".png"))
+                continue;
+            std::string line = "3 " + std::string(command) + " " + name;
+            if (r.placed != nullptr) {
+                EXPECT_EQ(one(line).file, std::filesystem::path(r.placed)) << line;
+                continue;
+            }
+            try {
+                parse("0 key esc\n" + line + "\n");
+                ADD_FAILURE() << "accepted: " << line;
+            } catch (const script_error& e) {
+                EXPECT_EQ(e.line(), 2u) << line;
+                EXPECT_NE(e.reason().find(r.reason_part), std::string::npos)
+                    << line << " -> " << e.what();
+            }
+        }
+    }
 }
 
 TEST(Script, KeyNames) {
@@ -181,6 +225,13 @@ TEST(Script, BadLinesNameTheirLineAndReason) {
     }
     // A NUL byte cannot sit in the table's C strings.
     EXPECT_THROW(parse(std::string("1 key esc\0x", 11)), script_error);
+    // What the script says is echoed escaped, and the file name too.
+    try {
+        parse_script("1 key \x1b[2J\n", "s\x1b.txt", "/out");
+        ADD_FAILURE() << "an escape sequence as a key name was accepted";
+    } catch (const script_error& e) {
+        EXPECT_EQ(std::string(e.what()), "s\\x1b.txt:1: unknown key '\\x1b[2J'");
+    }
 }
 
 TEST(Script, LoadReadsTheFileAndPlacesOutputsBesideIt) {
@@ -194,6 +245,10 @@ TEST(Script, LoadReadsTheFileAndPlacesOutputsBesideIt) {
     host::script s = host::load_script(file);
     ASSERT_EQ(s.timed.size(), 2u);
     EXPECT_EQ(s.timed[0].file, dir / "a.png");
+    EXPECT_EQ(s.output_folder, dir);
+    // --out puts them elsewhere.
+    s = host::load_script(file, dir / "pics");
+    EXPECT_EQ(s.timed[0].file, dir / "pics" / "a.png");
 
     try {
         host::load_script(dir / "missing.txt");
