@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/chaine.h"
+#include "platform/vga_palette.h"
 #include "tests/support/test_machine.h"
 
 using host::rgb_image;
@@ -215,6 +216,87 @@ TEST(RenderScreen, VbeModesReadVideoMemoryLinearly) {
         EXPECT_EQ(image.pixel(7, 3), c.expected);
         EXPECT_EQ(image.pixel(6, 3), (rgb{0, 0, 0}));
     }
+}
+
+// Every mode the adapter lists (read from its ROM list, as a program would),
+// and the VGA's own 13h: the picture has the mode's size, and the first and
+// the last pixel of the frame, both set to white, show white.
+TEST(RenderScreen, EveryModeTheAdapterOffersGivesAPicture) {
+    const platform::machine_config vbe3{.video = "vbe3"};  // 8 MB: every mode fits
+    std::vector<std::uint16_t> modes = {0x13};
+    {
+        fresh_machine f(vbe3);
+        std::uint8_t info[512] = {'V', 'B', 'E', '2'};
+        ASSERT_EQ(f.pc().vbe().controller_info(info), 0x004F);
+        const std::uint8_t* list = f.pc().real_memory((info[0x10] | info[0x11] << 8) * 16u +
+                                                      (info[0x0E] | info[0x0F] << 8));
+        for (std::size_t i = 0; list[i] != 0xFF || list[i + 1] != 0xFF; i += 2)
+            modes.push_back(static_cast<std::uint16_t>(list[i] | list[i + 1] << 8));
+    }
+    ASSERT_GT(modes.size(), 20u);
+    bool planar_seen = false;
+    const rgb white{255, 255, 255}, black{0, 0, 0};
+    for (std::uint16_t mode : modes) {
+        SCOPED_TRACE(mode);
+        // Each from the start, in the palette a machine starts with.
+        fresh_machine f(vbe3);
+        platform::machine& m = f.pc();
+        std::uint8_t block[256] = {};
+        ASSERT_EQ(m.vbe().mode_info(mode, block), 0x004F);
+        const int width = block[0x12] | block[0x13] << 8, height = block[0x14] | block[0x15] << 8;
+        const int bits = block[0x19];
+        ASSERT_EQ(m.vbe().set_mode(mode), 0x004F);
+        std::vector<std::uint8_t>& vram = m.video_memory();
+        std::size_t last = static_cast<std::size_t>(width) * height - 1;
+        if (bits == 4) {
+            planar_seen = true;
+            vram[0] = 0x80;  // bit 7: the leftmost pixel
+            vram[last / 8] = 0x01;
+        } else {
+            // 15: white in the default 256-colour palette; all ones in direct colour.
+            const std::size_t bpp = (bits + 7) / 8u;
+            const std::uint8_t value = bits == 8 ? 15 : 0xFF;
+            std::fill(vram.begin(), vram.begin() + bpp, value);
+            std::fill(vram.begin() + last * bpp, vram.begin() + (last + 1) * bpp, value);
+        }
+        rgb_image image = host::render_screen(m);
+        ASSERT_EQ(image.width, width);
+        ASSERT_EQ(image.height, height);
+        EXPECT_EQ(image.pixel(0, 0), white);
+        EXPECT_EQ(image.pixel(1, 0), black);
+        EXPECT_EQ(image.pixel(width - 1, height - 1), white);
+        EXPECT_EQ(image.pixel(width - 2, height - 1), black);
+        EXPECT_EQ(image.pixel(0, 1), black);
+    }
+    EXPECT_TRUE(planar_seen) << "the list has no 16-colour mode";
+}
+
+// Four planes of different contents, 10 pixels wide (two bytes a row, the
+// second one half used): each plane gives one bit of the colour, and the
+// colour reaches the DAC through the attribute controller's palette.
+TEST(RenderPlanarFrame, EachPlaneGivesOneBitOfTheColour) {
+    platform::vga_dac dac{};
+    platform::load_default_palette_text(dac.rgb);
+    set_dac(dac, 0x14, 10, 20, 30);  // where colour 6 goes, not entry 6
+    set_dac(dac, 6, 63, 63, 63);
+    //                     row 0                row 1
+    const std::uint8_t p0[] = {0b1011'0000, 0x40, 0x00, 0x40};
+    const std::uint8_t p1[] = {0b0111'0000, 0x00, 0x80, 0x40};
+    const std::uint8_t p2[] = {0b0001'0000, 0x40, 0x80, 0x40};
+    const std::uint8_t p3[] = {0b0001'0000, 0x40, 0x00, 0x40};
+    // 3 bytes a plane: the second byte of row 1 lies past them and reads as 0.
+    rgb_image image = host::render_planar_frame({p0, p1, p2, p3}, 3, 10, 2, dac);
+    ASSERT_EQ(image.width, 10);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(image.pixel(0, 0), (rgb{0, 0, 170}));      // colour 1: plane 0
+    EXPECT_EQ(image.pixel(1, 0), (rgb{0, 170, 0}));      // colour 2: plane 1
+    EXPECT_EQ(image.pixel(2, 0), (rgb{0, 170, 170}));    // colour 3
+    EXPECT_EQ(image.pixel(3, 0), (rgb{255, 255, 255}));  // colour 15: DAC entry 3Fh
+    EXPECT_EQ(image.pixel(4, 0), (rgb{0, 0, 0}));
+    EXPECT_EQ(image.pixel(9, 0), (rgb{255, 85, 255}));  // colour 13 in the second byte
+    EXPECT_EQ(image.pixel(0, 1), (rgb{40, 81, 121}));   // colour 6: entry 14h
+    EXPECT_EQ(image.pixel(9, 1), (rgb{0, 0, 0}));
+    EXPECT_EQ(host::render_planar_frame({p0, p1, p2, p3}, 3, 0, 2, dac).width, 0);
 }
 
 // Two pixels of each direct-colour format on a 2x2 frame: (0,0) and (1,1),
