@@ -341,6 +341,121 @@ TEST_F(Launcher, OutputNamesAreTakenLiterallyBesideTheScript) {
     EXPECT_TRUE(fs::exists(dir_ / "`z`"));
 }
 
+// An output named after an input of the same run, however it is spelled, is
+// refused before anything is written: the input is left as it was.
+TEST_F(Launcher, AnOutputThatWouldOverwriteAnInputIsRefused) {
+    fs::create_symlink(dir_ / "run.script", dir_ / "link.script");
+    fs::create_directories(dir_ / "other");
+    const std::string script = "0 stick 0 0 0 0\n";
+    const std::string picture = tiny_pcx();
+    struct row {
+        std::string lines;  // after the script's first line
+        std::vector<std::string> extra;
+        const char* message_part;
+    };
+    const std::string dos = (dir_ / "dos").string();
+    const std::vector<row> rows = {
+        {"", {"--trace", (dir_ / "run.script").string()}, "--trace: "},
+        {"", {"--trace", (dir_ / "." / "dos" / ".." / "run.script").string()}, "is the script"},
+        {"", {"--trace", (dir_ / "link.script").string()}, "is the script"},
+        {"", {"--trace", dos + "/Manette.pcx"}, "is the picture"},
+        {"", {"--trace", dos + "/MANETTE.PCX"}, "is the picture"},
+        {"5 dump run.script\n", {}, "run.script:2: "},
+        {"5 dump ./link.script\n", {}, "is the script"},
+        {"end dump manette.pcx\n", {"--out", dos}, "run.script:2: "},
+        {"5 dump run.script\n", {"--out", (dir_ / "other" / "..").string()}, "is the script"},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.lines + (r.extra.empty() ? "" : r.extra.back()));
+        launched l = headless(script + r.lines, r.extra);
+        EXPECT_EQ(l.code, 64) << l.err;
+        EXPECT_NE(l.err.find(r.message_part), std::string::npos) << l.err;
+        EXPECT_NE(l.err.find("would be overwritten"), std::string::npos) << l.err;
+        EXPECT_EQ(std::count(l.err.begin(), l.err.end(), '\n'), 1) << l.err;
+        EXPECT_EQ(read_file(dir_ / "run.script"), script + r.lines);
+        EXPECT_EQ(read_file(dir_ / "dos" / "Manette.pcx"), picture);
+        EXPECT_FALSE(fs::exists(dir_ / "dos" / "manette.pcx.png")) << ++n;
+    }
+    // The same names elsewhere are fine.
+    launched ok = headless(script + "end dump manette.pcx\n", {"--stick", "none", "--trace",
+                                                               (dir_ / "other" / "run.script").string()});
+    EXPECT_EQ(ok.code, 1) << ok.err;
+    EXPECT_TRUE(fs::exists(dir_ / "manette.pcx"));
+}
+
+// A script's shots and dumps go to its own folder, or to --out; a name that
+// leads anywhere else is refused before the run, with its line.
+TEST_F(Launcher, AScriptWritesOnlyInsideItsOutputFolder) {
+    fs::create_directories(dir_ / "sub");
+    fs::create_directories(dir_ / "pics");
+    fs::create_directories(dir_ / "outside");
+    fs::create_directory_symlink(dir_ / "outside", dir_ / "pics" / "away");
+    struct row {
+        std::string line;
+        std::vector<std::string> extra;
+        const char* written;  // relative to dir_; nullptr: refused
+        const char* message_part;
+    };
+    const std::vector<row> rows = {
+        {"0 shot x.png", {}, "x.png", nullptr},
+        {"0 dump sub/d.bin", {}, "sub/d.bin", nullptr},
+        {"end shot a/../y.png", {}, "y.png", nullptr},
+        {"0 shot x.png", {"--out", (dir_ / "pics").string()}, "pics/x.png", nullptr},
+        {"0 shot " + (dir_ / "abs.png").string(), {}, nullptr, "is an absolute path"},
+        {"0 shot ../x.png", {}, nullptr, "leads out of the output folder"},
+        {"0 dump a/../../d.bin", {}, nullptr, "leads out of the output folder"},
+        {"0 shot ../x.png", {"--out", (dir_ / "pics").string()}, nullptr, "leads out"},
+        {"end dump away/d.bin", {"--out", (dir_ / "pics").string()}, nullptr, "through a link"},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line + (r.extra.empty() ? "" : " --out"));
+        std::string tag = "out" + std::to_string(n++);
+        launched l = headless("0 stick 0 0 0 0\n" + r.line + "\n", r.extra, tag);
+        if (r.written != nullptr) {
+            EXPECT_EQ(l.code, 124) << l.err;
+            EXPECT_TRUE(fs::exists(dir_ / r.written));
+            fs::remove(dir_ / r.written);
+        } else {
+            EXPECT_EQ(l.code, 64) << l.err;
+            EXPECT_EQ(l.err.rfind((dir_ / (tag + ".script")).string() + ":2: ", 0), 0u) << l.err;
+            EXPECT_NE(l.err.find(r.message_part), std::string::npos) << l.err;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
+    EXPECT_FALSE(fs::exists(dir_ / "abs.png"));
+    EXPECT_FALSE(fs::exists(dir_.parent_path() / "x.png"));
+    launched missing = headless("0 shot x.png\n", {"--out", (dir_ / "nowhere").string()}, "miss");
+    EXPECT_EQ(missing.code, 64);
+    EXPECT_NE(missing.err.find("--out: "), std::string::npos) << missing.err;
+}
+
+// The first menu waits for a key that never comes: the lines after the last
+// key still run at their frames before the run ends with 124.
+TEST_F(Launcher, LinesAfterTheLastKeyStillRun) {
+    launched r = headless("0 stick 0 0 0 0\n70 shot x.png\n80 stick 1 1 1 1\nend dump e.bin\n");
+    EXPECT_EQ(r.code, 124) << r.err;
+    EXPECT_NE(r.err.find("waits for a key at frame 0 and the script has none left"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(dir_ / "x.png").substr(0, 4), "\x89PNG");
+    std::string d = read_file(dir_ / "e.bin");
+    ASSERT_FALSE(d.empty());
+}
+
+// A shot in the 16-colour planar mode the machine was left in: a picture of
+// the mode's size (black, since nothing drew in it).
+TEST_F(Launcher, AShotInThePlanarModeIsAPicture) {
+    launched r = headless("0 shot p.png\n", {"--video", "start-mode=102"});
+    EXPECT_EQ(r.code, 124) << r.err;
+    EXPECT_EQ(r.err.find("empty"), std::string::npos) << r.err;
+    std::string png = read_file(dir_ / "p.png");
+    ASSERT_GT(png.size(), 24u);
+    // IHDR: width and height, big-endian, at bytes 16..23.
+    EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\x20\0\0\x02\x58", 8));  // 800x600
+}
+
 TEST_F(Launcher, AMissingPictureShowsTheFileErrorScreen) {
     fs::create_directories(dir_ / "empty");
     launched r = run({"--headless", "--dir", (dir_ / "empty").string()});
@@ -351,7 +466,7 @@ TEST_F(Launcher, AMissingPictureShowsTheFileErrorScreen) {
 TEST_F(Launcher, HelpDescribesTheOptions) {
     launched r = run({"--help"});
     EXPECT_EQ(r.code, 0);
-    for (const char* o : {"--headless", "--script FILE", "--stick MODEL", "--dir DIR",
+    for (const char* o : {"--headless", "--script FILE", "--out DIR", "--stick MODEL", "--dir DIR",
                           "--heap BYTES", "--trace FILE", "--frames N", "--video NAME"})
         EXPECT_NE(r.out.find(o), std::string::npos) << o;
 }
