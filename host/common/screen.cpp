@@ -215,7 +215,8 @@ rgb_image render_planar_frame(const std::array<const std::uint8_t*, 4>& planes, 
     std::uint8_t* d = image.rgb.data();
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x, d += 3) {
-            std::size_t at = static_cast<std::size_t>(y) * line_bytes + static_cast<std::size_t>(x) / 8;
+            std::size_t at =
+                static_cast<std::size_t>(y) * line_bytes + static_cast<std::size_t>(x) / 8;
             std::uint8_t colour = 0;
             if (at < bytes) {
                 const unsigned bit = 7 - static_cast<unsigned>(x) % 8;

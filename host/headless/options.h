@@ -35,7 +35,7 @@ struct launch_options {
     std::filesystem::path script;  // empty: no script (no input at all)
     // --out: the folder of the script's shots and dumps; empty: the script's own.
     std::filesystem::path output_folder;
-    std::filesystem::path trace;   // empty: no trace
+    std::filesystem::path trace;  // empty: no trace
     std::uint64_t frames = default_frame_budget;
 
     // --- the window host ---

@@ -28,8 +28,8 @@ inline std::string escaped(std::string_view text, std::size_t max_length = quote
     std::string out;
     std::size_t shown = 0;  // characters in `out` so far
     std::size_t i = 0;
-    std::string piece;  // one character as shown, or the escape of its bytes
-    std::size_t cut_at = 0;       // `out`'s size where max_length - 3 characters end
+    std::string piece;       // one character as shown, or the escape of its bytes
+    std::size_t cut_at = 0;  // `out`'s size where max_length - 3 characters end
     bool cut_found = false;
     const std::size_t keep = max_length > 3 ? max_length - 3 : 0;
     while (i < text.size()) {

@@ -117,9 +117,10 @@ int check_outputs(const launch_options& options, const script* played, std::FILE
             if (const run_input* in = overwritten_input(e.file, inputs, dos_folder))
                 return refuse(who, e.file, *in);
             if (!stays_inside(e.file, played->output_folder)) {
-                std::fprintf(err, "%s: %s leads out of the output folder %s through a link\n",
-                             who.c_str(), host::quoted(e.file.string(), quoted_path_length).c_str(),
-                             host::quoted(played->output_folder.string(), quoted_path_length).c_str());
+                std::fprintf(
+                    err, "%s: %s leads out of the output folder %s through a link\n", who.c_str(),
+                    host::quoted(e.file.string(), quoted_path_length).c_str(),
+                    host::quoted(played->output_folder.string(), quoted_path_length).c_str());
                 return exit_usage;
             }
         }

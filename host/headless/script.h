@@ -70,10 +70,10 @@ struct script_event {
 };
 
 struct script {
-    std::string source;                // the file name, for messages
+    std::string source;                   // the file name, for messages
     std::filesystem::path output_folder;  // where its shots and dumps go
-    std::vector<script_event> timed;   // in the order of the file, frames non-decreasing
-    std::vector<script_event> at_end;  // "end" lines, in the order of the file
+    std::vector<script_event> timed;      // in the order of the file, frames non-decreasing
+    std::vector<script_event> at_end;     // "end" lines, in the order of the file
 };
 
 // A refused script: what() reads "FILE:LINE: reason" (LINE 0 when the file

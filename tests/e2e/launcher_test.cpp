@@ -378,8 +378,9 @@ TEST_F(Launcher, AnOutputThatWouldOverwriteAnInputIsRefused) {
         EXPECT_FALSE(fs::exists(dir_ / "dos" / "manette.pcx.png")) << ++n;
     }
     // The same names elsewhere are fine.
-    launched ok = headless(script + "end dump manette.pcx\n", {"--stick", "none", "--trace",
-                                                               (dir_ / "other" / "run.script").string()});
+    launched ok =
+        headless(script + "end dump manette.pcx\n",
+                 {"--stick", "none", "--trace", (dir_ / "other" / "run.script").string()});
     EXPECT_EQ(ok.code, 1) << ok.err;
     EXPECT_TRUE(fs::exists(dir_ / "manette.pcx"));
 }

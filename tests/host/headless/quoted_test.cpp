@@ -20,12 +20,15 @@ TEST(Quoted, ControlCharactersAreEscapedAndLongTextIsCut) {
         {"line\nnext\r\t", "'line\\nnext\\r\\t'"},
         {std::string("nul\0x", 5), "'nul\\x00x'"},
         {"del\x7f", "'del\\x7f'"},
-        {"c1 \xc2\x9b" "2J", "'c1 \\xc2\\x9b2J'"},  // U+009B, a CSI for some terminals
-        {"bad \xff\xc3", "'bad \\xff\\xc3'"},       // not UTF-8
+        {"c1 \xc2\x9b"
+         "2J",
+         "'c1 \\xc2\\x9b2J'"},                 // U+009B, a CSI for some terminals
+        {"bad \xff\xc3", "'bad \\xff\\xc3'"},  // not UTF-8
         {sixty, "'" + sixty + "'"},
         {sixty + "b", "'" + std::string(57, 'a') + "...'"},
         // Cut between whole characters and whole escapes, never inside one.
-        {std::string(56, 'a') + "\xc3\xa9\x1b" + sixty, "'" + std::string(56, 'a') + "\xc3\xa9...'"},
+        {std::string(56, 'a') + "\xc3\xa9\x1b" + sixty,
+         "'" + std::string(56, 'a') + "\xc3\xa9...'"},
         {std::string(55, 'a') + "\x1b\x1b" + sixty, "'" + std::string(55, 'a') + "...'"},
     };
     for (const row& r : rows)
