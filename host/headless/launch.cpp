@@ -88,7 +88,8 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
     if (!options.trace.empty()) {
         std::string error;
         if (!trace_file.open(options.trace, &error)) {
-            std::fprintf(streams.err, "testmanette: --trace: %s\n", error.c_str());
+            std::fprintf(streams.err, "testmanette: --trace: %s\n",
+                         escaped(error, 2 * quoted_path_length).c_str());
             return exit_output_error;
         }
     }
@@ -121,7 +122,8 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
             error = "cannot write " + options.trace.string() + ": " + std::strerror(trace_errno);
         }
         if (!trace_ok || !trace_file.commit(&error)) {
-            std::fprintf(streams.err, "testmanette: --trace: %s\n", error.c_str());
+            std::fprintf(streams.err, "testmanette: --trace: %s\n",
+                         escaped(error, 2 * quoted_path_length).c_str());
             code = exit_output_error;
         }
     }

@@ -225,16 +225,17 @@ TEST_F(InputsOutputs, OutputsThatCannotBeWrittenGive74AndLeaveNoPartialFile) {
     fs::create_directories(dir_ / "in-the-way.png");
     fs::create_directories(dir_ / "in-the-way.bin");
     fs::create_directories(dir_ / "in-the-way.jsonl");
-    fs::create_symlink("/dev/full", dir_ / "full.png");
-    fs::create_symlink("/dev/full", dir_ / "full.bin");
     struct row {
         const char* command;  // shot, dump, or nullptr for --trace
         std::string name;     // relative to the script's folder
     };
     const row rows[] = {
-        {"shot", "no/such.png"},    {"shot", "in-the-way.png"},    {"shot", "full.png"},
-        {"dump", "no/such.bin"},    {"dump", "in-the-way.bin"},    {"dump", "full.bin"},
-        {nullptr, "no/such.jsonl"}, {nullptr, "in-the-way.jsonl"}, {nullptr, "/dev/full"},
+        // A script's shots and dumps cannot reach a device: a link out of the
+        // output folder is refused before the run (64). A full disk for them is
+        // the half-way failure below.
+        {"shot", "no/such.png"},    {"shot", "in-the-way.png"}, {"dump", "no/such.bin"},
+        {"dump", "in-the-way.bin"}, {nullptr, "no/such.jsonl"}, {nullptr, "in-the-way.jsonl"},
+        {nullptr, "/dev/full"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.command ? r.command : "trace") + " " + r.name);
