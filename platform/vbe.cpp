@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/little_endian.h"
 #include "platform/machine.h"
 #include "platform/vga_palette.h"
 
@@ -203,15 +204,6 @@ const profile_entry* find_profile(std::string_view name) {
     return nullptr;
 }
 
-void put16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void put32(std::uint8_t* p, std::uint32_t v) {
-    put16(p, static_cast<std::uint16_t>(v));
-    put16(p + 2, static_cast<std::uint16_t>(v >> 16));
-}
-
 class emulated_vbe final : public vbe_bios {
   public:
     emulated_vbe(machine& m, profile p) : m_(m), p_(std::move(p)) {
@@ -229,17 +221,17 @@ class emulated_vbe final : public vbe_bios {
         bool vbe2 = p_.version >= 0x0200 && std::memcmp(block, "VBE2", 4) == 0;
         std::memset(block, 0, vbe2 ? 512 : 256);
         std::memcpy(block, "VESA", 4);
-        put16(block + 0x04, p_.version);
-        put32(block + 0x06, far_pointer(rom_segment, oem_string_offset));
-        put32(block + 0x0A, 0);  // Capabilities: 6-bit DAC, VGA compatible
-        put32(block + 0x0E, p_.endless_list ? far_pointer(endless_list_segment, 0)
-                                            : far_pointer(rom_segment, mode_list_offset));
-        put16(block + 0x12, static_cast<std::uint16_t>(memory_ / 0x10000));
+        store_le16(block + 0x04, p_.version);
+        store_le32(block + 0x06, far_pointer(rom_segment, oem_string_offset));
+        store_le32(block + 0x0A, 0);  // Capabilities: 6-bit DAC, VGA compatible
+        store_le32(block + 0x0E, p_.endless_list ? far_pointer(endless_list_segment, 0)
+                                                 : far_pointer(rom_segment, mode_list_offset));
+        store_le16(block + 0x12, static_cast<std::uint16_t>(memory_ / 0x10000));
         if (vbe2) {
-            put16(block + 0x14, 0x0100);  // OemSoftwareRev
-            put32(block + 0x16, far_pointer(rom_segment, vendor_offset));
-            put32(block + 0x1A, far_pointer(rom_segment, product_offset));
-            put32(block + 0x1E, far_pointer(rom_segment, revision_offset));
+            store_le16(block + 0x14, 0x0100);  // OemSoftwareRev
+            store_le32(block + 0x16, far_pointer(rom_segment, vendor_offset));
+            store_le32(block + 0x1A, far_pointer(rom_segment, product_offset));
+            store_le32(block + 0x1E, far_pointer(rom_segment, revision_offset));
         }
         return vbe_ok;
     }
@@ -403,18 +395,19 @@ class emulated_vbe final : public vbe_bios {
         // ModeAttributes: 0 supported, 1 extended information, 2 BIOS text
         // output, 3 colour, 4 graphics. Bit 0 is clear when the frame does not
         // fit the card's memory.
-        put16(b + 0x00, static_cast<std::uint16_t>(0x1E | (supported(s) ? 0x01 : 0x00)));
+        store_le16(b + 0x00, static_cast<std::uint16_t>(0x1E | (supported(s) ? 0x01 : 0x00)));
         b[0x02] = s.win_a;
         b[0x03] = s.win_b;
-        put16(b + 0x04, s.granularity_kb);
-        put16(b + 0x06, 64);  // WinSize, KB
-        put16(b + 0x08, s.win_a != win_none ? 0xA000 : 0);
-        put16(b + 0x0A, s.win_b != win_none ? 0xA000 : 0);
-        put32(b + 0x0C,
-              p_.direct_window_function ? far_pointer(rom_segment, window_function_offset) : 0);
-        put16(b + 0x10, s.bytes_per_line());
-        put16(b + 0x12, s.width);
-        put16(b + 0x14, s.height);
+        store_le16(b + 0x04, s.granularity_kb);
+        store_le16(b + 0x06, 64);  // WinSize, KB
+        store_le16(b + 0x08, s.win_a != win_none ? 0xA000 : 0);
+        store_le16(b + 0x0A, s.win_b != win_none ? 0xA000 : 0);
+        store_le32(b + 0x0C, p_.direct_window_function
+                                 ? far_pointer(rom_segment, window_function_offset)
+                                 : 0);
+        store_le16(b + 0x10, s.bytes_per_line());
+        store_le16(b + 0x12, s.width);
+        store_le16(b + 0x14, s.height);
         b[0x16] = 8;                         // XCharSize
         b[0x17] = s.height >= 400 ? 16 : 8;  // YCharSize
         b[0x18] = s.bits == 4 ? 4 : 1;       // NumberOfPlanes
@@ -441,8 +434,8 @@ class emulated_vbe final : public vbe_bios {
         if (s.bits == 32)
             masks(8, 16, 8, 8, 8, 0, 8, 24);
         if (p_.version >= 0x0300) {
-            put16(b + 0x32, s.bytes_per_line());  // LinBytesPerScanLine
-            b[0x34] = b[0x1D];                    // BnkNumberOfImagePages
+            store_le16(b + 0x32, s.bytes_per_line());  // LinBytesPerScanLine
+            b[0x34] = b[0x1D];                         // BnkNumberOfImagePages
         }
     }
 
@@ -468,14 +461,14 @@ class emulated_vbe final : public vbe_bios {
             // The listed modes over and over across a whole segment: no FFFFh anywhere.
             std::uint8_t* list = m_.real_memory(linear(endless_list_segment, 0));
             for (std::uint32_t i = 0; i < 0x10000; i += 2)
-                put16(list + i, p_.modes[(i / 2) % p_.modes.size()].number);
+                store_le16(list + i, p_.modes[(i / 2) % p_.modes.size()].number);
             return;
         }
         std::uint8_t* list = m_.real_memory(linear(rom_segment, mode_list_offset));
         std::size_t i = 0;
         for (const auto& s : p_.modes)
-            put16(list + 2 * i++, s.number);
-        put16(list + 2 * i, 0xFFFF);
+            store_le16(list + 2 * i++, s.number);
+        store_le16(list + 2 * i, 0xFFFF);
     }
 
     machine& m_;

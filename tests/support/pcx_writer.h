@@ -1,6 +1,5 @@
-// A tiny PCX builder for tests and the fuzz corpus: headers with any field
-// values, run-length data the way the usual writers encode it, and folders
-// that play the DOS current directory for one test.
+// PCX pictures for tests and the fuzz corpus (the tools' writer), and
+// folders that play the DOS current directory for one test.
 #pragma once
 
 #include <array>
@@ -9,36 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "tools/lib/pcx_writer.h"
+
 namespace testing_support {
 
-struct pcx_fields {
-    std::uint8_t manufacturer = 10;
-    std::uint8_t version = 5;
-    std::uint8_t encoding = 1;
-    std::uint8_t bits_per_pixel = 8;
-    std::uint8_t planes = 1;
-    std::uint16_t xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    // -1: Xmax - Xmin + 1 rounded up to even, as the format asks.
-    int bytes_per_line = -1;
-};
-
-// The 128 header bytes.
-std::vector<std::uint8_t> pcx_header(const pcx_fields& f);
-
-// One plane of one line, run-length encoded: runs of 2 to 63 equal bytes,
-// and any byte of C0h or above as a run of 1. No run crosses the end.
-void pcx_encode(const std::uint8_t* bytes, std::size_t n, std::vector<std::uint8_t>& out);
-
-// A 256-colour picture: width x height indices, rows top to bottom; each line
-// is padded to the even plane length with `pad`; then the 0Ch mark and the
-// 768 palette bytes.
-std::vector<std::uint8_t> pcx_8bit(int width, int height, const std::vector<std::uint8_t>& indices,
-                                   const std::array<std::uint8_t, 768>& palette,
-                                   std::uint8_t pad = 0);
-// A true-colour picture: width x height pixels of red, green, blue; each line
-// holds the red plane, then green, then blue, each padded with `pad`.
-std::vector<std::uint8_t> pcx_24bit(int width, int height, const std::vector<std::uint8_t>& rgb,
-                                    std::uint8_t pad = 0);
+// The writer the tools use, under the names the tests know.
+using tools::pcx_24bit;
+using tools::pcx_8bit;
+using tools::pcx_encode;
+using tools::pcx_fields;
+using tools::pcx_header;
 
 // A palette whose entry i is (i, 255 - i, i / 2): every entry different.
 std::array<std::uint8_t, 768> ramp_palette();

@@ -30,6 +30,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tools/lib/pcx_writer.h"
+
 namespace tools {
 namespace {
 
@@ -631,51 +633,24 @@ picture draw() {
 // PCX output: ZSoft version 5, run-length encoded, one 8-bit plane, then the
 // 0Ch mark and the 256-colour palette in 8-bit components.
 
-void put16(std::vector<std::uint8_t>& out, std::size_t at, int v) {
-    out[at] = static_cast<std::uint8_t>(v & 0xFF);
-    out[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
-}
-
-// Runs of 2 to 63 equal bytes become a count byte (C0h | n) and the value; a
-// single byte is written as it is unless its two top bits are set, which
-// would read as a count, so it goes as a run of one. No run crosses the end
-// of a line.
-void encode_line(const std::uint8_t* line, int n, std::vector<std::uint8_t>& out) {
-    int i = 0;
-    while (i < n) {
-        int run = 1;
-        while (i + run < n && run < 63 && line[i + run] == line[i])
-            ++run;
-        if (run > 1 || line[i] >= 0xC0)
-            out.push_back(static_cast<std::uint8_t>(0xC0 | run));
-        out.push_back(line[i]);
-        i += run;
-    }
-}
-
 std::vector<std::uint8_t> encode_pcx(const picture& pic, const palette& pal) {
-    std::vector<std::uint8_t> out(128, 0);
-    out[0] = 10;                 // Manufacturer: ZSoft
-    out[1] = 5;                  // Version: 3.0 with a 256-colour palette
-    out[2] = 1;                  // Encoding: run-length
-    out[3] = 8;                  // BitsPerPixel
-    put16(out, 4, 0);            // Xmin
-    put16(out, 6, 0);            // Ymin
-    put16(out, 8, width - 1);    // Xmax
-    put16(out, 10, height - 1);  // Ymax
-    put16(out, 12, width);       // HDpi: the screen's resolution
-    put16(out, 14, height);      // VDpi
-    out[65] = 1;                 // NPlanes
-    put16(out, 66, width);       // BytesPerLine (already even)
-    put16(out, 68, 1);           // PaletteInfo: colour
-    put16(out, 70, width);       // HscreenSize
-    put16(out, 72, height);      // VscreenSize
+    pcx_fields f;
+    f.xmax = width - 1;
+    f.ymax = height - 1;
+    f.hdpi = width;  // the screen's resolution
+    f.vdpi = height;
+    f.hscreen = width;
+    f.vscreen = height;
+    std::vector<std::uint8_t> out = pcx_header(f);
     for (int y = 0; y < height; ++y)
-        encode_line(&pic.pixels()[static_cast<std::size_t>(y * width)], width, out);
-    out.push_back(0x0C);
-    for (const rgb& c : pal)
-        for (int v : {c.r, c.g, c.b})
-            out.push_back(static_cast<std::uint8_t>(std::clamp(v, 0, 255)));
+        pcx_encode(&pic.pixels()[static_cast<std::size_t>(y * width)], width, out);
+    std::array<std::uint8_t, 768> bytes{};
+    for (std::size_t i = 0; i < pal.size(); ++i) {
+        bytes[i * 3] = static_cast<std::uint8_t>(std::clamp(pal[i].r, 0, 255));
+        bytes[i * 3 + 1] = static_cast<std::uint8_t>(std::clamp(pal[i].g, 0, 255));
+        bytes[i * 3 + 2] = static_cast<std::uint8_t>(std::clamp(pal[i].b, 0, 255));
+    }
+    pcx_append_palette(bytes, out);
     return out;
 }
 
