@@ -50,7 +50,8 @@ void pcx_encode(const std::uint8_t* bytes, std::size_t n, std::vector<std::uint8
     }
 }
 
-void pcx_append_palette(const std::array<std::uint8_t, 768>& palette, std::vector<std::uint8_t>& out) {
+void pcx_append_palette(const std::array<std::uint8_t, 768>& palette,
+                        std::vector<std::uint8_t>& out) {
     out.push_back(0x0C);
     out.insert(out.end(), palette.begin(), palette.end());
 }

@@ -33,7 +33,8 @@ std::vector<std::uint8_t> pcx_header(const pcx_fields& f);
 void pcx_encode(const std::uint8_t* bytes, std::size_t n, std::vector<std::uint8_t>& out);
 
 // The 0Ch mark and the 768 palette bytes.
-void pcx_append_palette(const std::array<std::uint8_t, 768>& palette, std::vector<std::uint8_t>& out);
+void pcx_append_palette(const std::array<std::uint8_t, 768>& palette,
+                        std::vector<std::uint8_t>& out);
 
 // A 256-colour picture: width x height indices, rows top to bottom; each line
 // is padded to the even plane length with `pad`; then the palette.
