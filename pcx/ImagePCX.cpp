@@ -18,7 +18,12 @@
 // BytesPerLine) is read as the writers of the format mean it: Xmax - Xmin + 1
 // pixels a line, Ymax - Ymin + 1 lines, BytesPerLine bytes a plane (the width
 // rounded up to even when BytesPerLine is too small to hold it), and only the
-// width's pixels are drawn.
+// width's pixels are drawn. That reading needs an end at or after the start
+// and a plane that fits the line buffer; a header that gives neither is read
+// as a well-formed one is, from Xmax and Ymax alone, the evened length kept
+// in 16 bits (Xmax of FFFEh or FFFFh gives lines of 0 pixels, which draw
+// nothing). Only a line that this reading would not fit into the buffer is
+// refused.
 #include "pcx/ImagePCX.h"
 
 #include <algorithm>
@@ -58,8 +63,6 @@ constexpr Chaine MessageProfondeur =
     cp437("Seules les images en 8 et 24 bits/pixel sont supportées");
 // The picture would not fit the line buffer together with a run's excess.
 constexpr Chaine MessageLargeur = cp437("Image trop large");
-// The end of the picture lies before its start.
-constexpr Chaine MessageDimensions = cp437("Dimensions de l'image incorrectes");
 
 // The three planes of a 24-bit line as they are decoded: the widest plane
 // that LignePCX holds three times over, with a run's excess.
@@ -72,9 +75,9 @@ std::uint32_t NombreLignes = 0;
 std::uint16_t Decalage = 0;  // the picture's height less one, for the centring
 
 // Copies of one value (a count of 0 to 63): sixteen go out whatever the
-// count, those past it are rewritten by what follows or lie within the
-// excess of a run that the line buffer keeps; a longer run is written whole,
-// in pieces of sixteen, the last ending on the count's last byte.
+// count, those past it are rewritten by what follows; a longer run is
+// written whole, in pieces of sixteen, the last ending on the count's last
+// byte. Only where the sixteen stay within the line (see DecodeBlocs).
 //
 // The sixteen copies come from a table, one load instead of a product and a
 // broadcast on the path that every count takes.
@@ -104,8 +107,8 @@ inline void EcritRepetition(std::uint8_t* sortie, std::uint8_t valeur, std::uint
 }
 
 // Copies `nombre` single bytes (at most 65) sixteen at a time: up to fifteen
-// more are read past them, and written past them into the line's excess,
-// where what follows rewrites them.
+// more are read past them, and written past them where what follows
+// rewrites them. Only where those stay within the line.
 inline void EcritLitteraux(std::uint8_t* sortie, const std::uint8_t* octets, std::size_t nombre) {
     std::memcpy(sortie, octets, 16);
     if (nombre > 16) [[unlikely]] {
@@ -188,11 +191,21 @@ constexpr std::size_t AvanceBloc = 64 + 1 + 15;
 // with the single bytes before it costs one copy and one fill, and the end
 // of the line is looked for once per run. Gives the pixels counted so far;
 // `lu` is left on the next item.
+//
+// The stores of sixteen bytes go up to sixteen bytes past the item they
+// write, which the next items rewrite. Near the end of the line the next
+// items may not reach that far, and what lies past the line must be left as
+// the line's own items leave it: an 8-bit picture on a direct-colour mode is
+// read three bytes a pixel, past its line, where the excess of runs and
+// earlier lines stay. So an item that ends within sixteen bytes of the end
+// of the line is written byte for byte.
 std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte,
                           const std::uint32_t longueur, const std::uint8_t*& lu,
                           const std::uint8_t* const fin) {
     std::uint8_t* o = sortie + compte;
     std::uint8_t* const fin_ligne = sortie + longueur;
+    // An item that ends past this is written exactly.
+    const std::ptrdiff_t marge = static_cast<std::ptrdiff_t>(longueur) - 16;
     const std::uint8_t* bloc = lu;
     while (o < fin_ligne && static_cast<std::size_t>(fin - bloc) >= AvanceBloc) {
         std::uint64_t comptes = Comptes(bloc);
@@ -206,18 +219,25 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
             const std::size_t nombre = c[0] & 0x3Fu;
             // Where the run ends; compared with the end of the line as it is.
             std::uint8_t* const apres = o + litteraux + nombre;
-            if (apres >= fin_ligne) [[unlikely]] {
-                // The line ends here: among the single bytes, or with the run.
-                const auto reste = static_cast<std::size_t>(fin_ligne - o);
-                if (litteraux >= reste) {
-                    EcritLitteraux(o, item, reste);
-                    lu = item + reste;
-                } else {
-                    EcritLitteraux(o, item, litteraux);
-                    EcritRepetition(o + litteraux, c[1], static_cast<std::uint32_t>(nombre));
-                    lu = c + 2;
+            if (apres - sortie > marge) [[unlikely]] {
+                if (apres >= fin_ligne) {
+                    // The line ends here: among the single bytes, or with the run.
+                    const auto reste = static_cast<std::size_t>(fin_ligne - o);
+                    if (litteraux >= reste) {
+                        std::memcpy(o, item, reste);
+                        lu = item + reste;
+                    } else {
+                        std::memcpy(o, item, litteraux);
+                        std::memset(o + litteraux, c[1], nombre);
+                        lu = c + 2;
+                    }
+                    return longueur;
                 }
-                return longueur;
+                std::memcpy(o, item, litteraux);
+                std::memset(o + litteraux, c[1], nombre);
+                o = apres;
+                item = c + 2;
+                continue;
             }
             EcritLitteraux(o, item, litteraux);
             EcritRepetition(apres - nombre, c[1], static_cast<std::uint32_t>(nombre));
@@ -230,7 +250,10 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
         if (item < fin_bloc) {
             const auto pris = std::min(static_cast<std::size_t>(fin_bloc - item),
                                        static_cast<std::size_t>(fin_ligne - o));
-            EcritLitteraux(o, item, pris);
+            if (o + pris - sortie > marge)
+                std::memcpy(o, item, pris);
+            else
+                EcritLitteraux(o, item, pris);
             o += pris;
             item += pris;
         }
@@ -267,7 +290,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
                 nombre = octet & 0x3Fu;
                 octet = Tampon::LitOctet();
             }
-            EcritRepetition(sortie + compte, octet, nombre);
+            std::memset(sortie + compte, octet, nombre);
             compte += nombre;
             continue;
         }
@@ -282,7 +305,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
                 nombre = octet & 0x3Fu;
                 octet = *lu++;
             }
-            EcritRepetition(sortie + compte, octet, nombre);
+            std::memset(sortie + compte, octet, nombre);
             compte += nombre;
         }
         Tampon::Consomme(static_cast<std::uint16_t>(lu - debut));
@@ -449,28 +472,35 @@ void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom) {
     if (Profondeur != 8 && Profondeur != 24)
         Erreurs::ErreurFatale(contexte, MessageProfondeur);
 
+    // Xmax + 1 evened, in 16 bits: FFFEh and FFFFh wrap to 0.
     const std::uint32_t xmax = EntetePCX.Xmax;
     LongueurLigne = static_cast<std::uint16_t>((xmax & 1u) != 0 ? xmax + 1 : xmax + 2);
-    // Xmax of FFFEh or FFFFh would even to 65536, which 16 bits cannot hold:
-    // such a line is taken at its full width below, and refused as too large.
+    const std::uint32_t octets_par_pixel = Profondeur == 8 ? 1 : 3;
+    const auto tient = [&](std::uint32_t plan) {
+        return octets_par_pixel * (plan + ExcesRepetition) <= LignePCX.size();
+    };
     std::uint32_t largeur = LongueurLigne;
-    if (EntetePCX.Xmin == 0 && EntetePCX.Ymin == 0 && EntetePCX.BytesPerLine == LongueurLigne &&
-        xmax < 0xFFFE) {
+    bool comme_ecrit = false;
+    if ((EntetePCX.Xmin != 0 || EntetePCX.Ymin != 0 || EntetePCX.BytesPerLine != LongueurLigne) &&
+        EntetePCX.Xmax >= EntetePCX.Xmin && EntetePCX.Ymax >= EntetePCX.Ymin) {
+        const std::uint32_t pixels = xmax - EntetePCX.Xmin + 1u;
+        const std::uint32_t plan =
+            EntetePCX.BytesPerLine >= pixels ? EntetePCX.BytesPerLine : pixels + (pixels & 1u);
+        if (tient(plan)) {
+            comme_ecrit = true;
+            largeur = pixels;
+            LongueurPlan = plan;
+            NombreLignes = EntetePCX.Ymax - EntetePCX.Ymin + 1u;
+            Decalage = static_cast<std::uint16_t>(EntetePCX.Ymax - EntetePCX.Ymin);
+        }
+    }
+    if (!comme_ecrit) {
         LongueurPlan = LongueurLigne;
         NombreLignes = EntetePCX.Ymax + 1u;
         Decalage = EntetePCX.Ymax;
-    } else {
-        if (EntetePCX.Xmax < EntetePCX.Xmin || EntetePCX.Ymax < EntetePCX.Ymin)
-            Erreurs::ErreurFatale(contexte, MessageDimensions);
-        largeur = xmax - EntetePCX.Xmin + 1u;
-        LongueurPlan =
-            EntetePCX.BytesPerLine >= largeur ? EntetePCX.BytesPerLine : largeur + (largeur & 1u);
-        NombreLignes = EntetePCX.Ymax - EntetePCX.Ymin + 1u;
-        Decalage = static_cast<std::uint16_t>(EntetePCX.Ymax - EntetePCX.Ymin);
+        if (!tient(LongueurPlan))
+            Erreurs::ErreurFatale(contexte, MessageLargeur);
     }
-    const std::uint32_t octets_par_pixel = Profondeur == 8 ? 1 : 3;
-    if (octets_par_pixel * (LongueurPlan + ExcesRepetition) > LignePCX.size())
-        Erreurs::ErreurFatale(contexte, MessageLargeur);
     PixelsDessines = static_cast<std::uint16_t>(largeur);
 
     if (x < 0)

@@ -3,11 +3,16 @@
 // runs cross the ends of lines and planes, C0h runs of nothing, long rows of
 // bytes of C0h and above (where only the order tells a count from a value),
 // data that ends early and data longer than the picture, read through read
-// buffers of every size so that items straddle the fills.
+// buffers of every size so that items straddle the fills. 8-bit pictures
+// also on the direct-colour modes, which read the line buffer three bytes a
+// pixel, far past the decoded line.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -29,16 +34,39 @@ struct picture {
     std::vector<std::uint8_t> file;
 };
 
+int bytes_per_pixel(int bits) {
+    return bits == 8 ? 1 : bits <= 16 ? 2 : bits / 8;
+}
+
+// `pixels` pixels of blue, green, red into the mode's own format.
+void convert(const std::uint8_t* bgr, int pixels, int bits, std::uint8_t* out) {
+    for (int i = 0; i < pixels; ++i, bgr += 3) {
+        const unsigned b = bgr[0], g = bgr[1], r = bgr[2];
+        unsigned value = 0;
+        if (bits == 15)
+            value = (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+        else if (bits == 16)
+            value = (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+        else
+            value = r << 16 | g << 8 | b;
+        for (int k = 0; k < bytes_per_pixel(bits); ++k)
+            *out++ = static_cast<std::uint8_t>(value >> (8 * k));
+    }
+}
+
 // What the screen must hold after the picture is shown at 0, 0 on a mode
-// `screen_width` pixels wide: the rules taken literally, one byte at a time,
-// with a line buffer that keeps the excess of a run.
-std::vector<std::uint8_t> reference(const picture& p, int screen_width) {
+// `screen_width` pixels wide of `bits` bits a pixel: the rules taken
+// literally, one byte at a time, in a line buffer that starts as `line` (what
+// the reader's own held before) and keeps the excess of runs.
+std::vector<std::uint8_t> reference(const picture& p, int screen_width, int bits,
+                                    std::vector<std::uint8_t> line) {
     const std::size_t end = p.planes == 1 ? p.file.size() - 768 : p.file.size();
     std::size_t at = 128;
     auto next = [&]() -> std::uint8_t { return at < end ? p.file[at++] : std::uint8_t{0}; };
     const int bytes = p.planes == 1 ? 1 : 3;
-    std::vector<std::uint8_t> line(static_cast<std::size_t>(bytes * (p.plane + 63)), 0);
-    std::vector<std::uint8_t> screen(static_cast<std::size_t>(screen_width * bytes * p.lines), 0);
+    const int out_bytes = bytes_per_pixel(bits);
+    std::vector<std::uint8_t> screen(static_cast<std::size_t>(screen_width * out_bytes * p.lines),
+                                     0);
     for (int y = 0; y < p.lines; ++y) {
         for (int plan = 0; plan < p.planes; ++plan) {
             std::size_t position = p.planes == 1 ? 0 : static_cast<std::size_t>(2 - plan);
@@ -56,8 +84,11 @@ std::vector<std::uint8_t> reference(const picture& p, int screen_width) {
                 pixels += count;
             }
         }
-        std::copy_n(line.begin(), p.drawn * bytes,
-                    screen.begin() + static_cast<long>(y) * screen_width * bytes);
+        std::uint8_t* row = screen.data() + static_cast<long>(y) * screen_width * out_bytes;
+        if (bits == 8 || bits == 24)
+            std::copy_n(line.begin(), p.drawn * out_bytes, row);
+        else
+            convert(line.data(), p.drawn, bits, row);
     }
     return screen;
 }
@@ -124,10 +155,15 @@ picture stream(std::mt19937& rng, int width, int lines, int planes, double share
     return p;
 }
 
-void check(const picture& p, int mode_width, int mode_height, std::uint64_t heap_bytes) {
-    pcx_machine m(mode_width, mode_height, p.planes == 1 ? 8 : 24, heap_bytes);
+// `bits` 0: the picture's own depth.
+void check(const picture& p, int mode_width, int mode_height, std::uint64_t heap_bytes,
+           int bits = 0) {
+    if (bits == 0)
+        bits = p.planes == 1 ? 8 : 24;
+    pcx_machine m(mode_width, mode_height, bits, heap_bytes);
+    const std::vector<std::uint8_t> before(ImagePCX::LignePCX.begin(), ImagePCX::LignePCX.end());
     ASSERT_EQ(m.show(p.file), -1);
-    const std::vector<std::uint8_t> expected = reference(p, mode_width);
+    const std::vector<std::uint8_t> expected = reference(p, mode_width, bits, before);
     const std::uint8_t* vram = m.f.pc().video_memory().data();
     std::size_t first_difference = expected.size();
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -141,7 +177,7 @@ void check(const picture& p, int mode_width, int mode_height, std::uint64_t heap
         << ", the rules give " << int{expected[first_difference]};
     // Nothing below the picture.
     const std::size_t below = expected.size() + static_cast<std::size_t>(mode_width) *
-                                                    static_cast<std::size_t>(p.planes == 1 ? 1 : 3);
+                                                    static_cast<std::size_t>(bytes_per_pixel(bits));
     for (std::size_t i = expected.size(); i < below; ++i)
         ASSERT_EQ(vram[i], 0) << i;
 }
@@ -210,5 +246,43 @@ TEST(DecodeReference, LinesWiderThanTheyAreDrawn) {
             p.file[67] = 0;
             check(p, 320, 200, 1'000);
         }
+    }
+}
+
+TEST(DecodeReference, EightBitPicturesOnDirectColourModes) {
+    // Three bytes a pixel are read from the line buffer: past the decoded line
+    // lie the excess of the line's last run and what earlier lines and
+    // pictures left there, and nothing else.
+    std::mt19937 rng(31);
+    for (int bits : {15, 16, 24, 32}) {
+        for (int width : {1, 2, 15, 16, 17, 31, 33, 100, 319, 320}) {
+            for (double share : {0.05, 0.5, 0.95}) {
+                SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width) +
+                             ", share " + std::to_string(share));
+                check(stream(rng, width, 30, 1, share, static_cast<std::size_t>(width) * 40), 320,
+                      200, 400'000, bits);
+            }
+            SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width));
+            check(encoded(rng, width, 20, 1, 3), 320, 200, 1'000, bits);
+        }
+    }
+}
+
+TEST(DecodeReference, TheBundledPictureOnDirectColourModes) {
+    std::filesystem::path assets = std::filesystem::path(__FILE__).parent_path() / "../../assets";
+    if (const char* src = std::getenv("TM_SOURCE_DIR"))
+        assets = std::filesystem::path(src) / "assets";
+    picture p;
+    p.file = testing_support::read_file(assets / "Manette.pcx");
+    ASSERT_GT(p.file.size(), 128u + 769u);
+    const int xmax = p.file[8] | p.file[9] << 8;
+    ASSERT_EQ(p.file[4] | p.file[5] << 8 | p.file[6] << 16 | p.file[7] << 24, 0) << "origin";
+    p.plane = xmax + 1 + ((xmax + 1) & 1);
+    ASSERT_EQ(p.file[66] | p.file[67] << 8, p.plane);
+    p.drawn = p.plane;
+    p.lines = (p.file[10] | p.file[11] << 8) + 1;
+    for (int bits : {15, 16, 24, 32}) {
+        SCOPED_TRACE(bits);
+        check(p, 320, 200, 400'000, bits);
     }
 }

@@ -298,17 +298,30 @@ TEST(AfficheImagePCX, ShortDepth8Files) {
 
 TEST(AfficheImagePCX, LinesThatCannotFitTheLineBufferAreRefused) {
     struct cas {
+        const char* what;
         int width;
         std::uint8_t planes;
+        std::uint16_t xmin;
+        int bytes_per_line;  // -1: the width evened
         bool accepted;
     };
     // 29184 bytes: a line and the 62 bytes a run can go past it.
-    const cas cases[] = {{29122, 1, true}, {29124, 1, false}, {9666, 3, true},
-                         {9668, 3, false}, {65535, 1, false}, {65536, 1, false}};
+    const cas cases[] = {
+        {"widest 8-bit line", 29122, 1, 0, -1, true},
+        {"8-bit line too wide", 29124, 1, 0, -1, false},
+        {"widest 24-bit line", 9666, 3, 0, -1, true},
+        {"24-bit line too wide", 9668, 3, 0, -1, false},
+        // Xmax alone would not fit, Xmax - Xmin + 1 does: read as written.
+        {"wide Xmax, far Xmin", 29000, 1, 200, -1, true},
+        // Neither BytesPerLine nor Xmax + 1 fits.
+        {"too wide with a wider BytesPerLine", 29124, 1, 0, 40000, false},
+    };
     for (const cas& c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(c.what);
         pcx_machine m;
-        pcx_fields f = fields(static_cast<std::uint16_t>(c.width - 1), 0, c.planes);
+        pcx_fields f = fields(static_cast<std::uint16_t>(c.xmin + c.width - 1), 0, c.planes);
+        f.xmin = c.xmin;
+        f.bytes_per_line = c.bytes_per_line;
         std::vector<std::uint8_t> data;
         for (int n = 0; n < c.width * c.planes; n += 63)
             data.insert(data.end(), {0xFF, 0x03});
@@ -318,24 +331,45 @@ TEST(AfficheImagePCX, LinesThatCannotFitTheLineBufferAreRefused) {
             EXPECT_EQ(m.vram(0), 3);
         } else {
             EXPECT_EQ(code, 1);
+            EXPECT_EQ(m.row(0), "Erreur lors de l'affichage de l'image PCX 'image.pcx' :");
             EXPECT_EQ(m.row(1), "└> Image trop large.");
+            EXPECT_EQ(m.row(2), "");
         }
     }
 }
 
-TEST(AfficheImagePCX, HeadersBeyondTheAssumptionsReadAsTheirWritersMeanThem) {
+TEST(AfficheImagePCX, HeadersReadAsWellFormedOnesOrAsTheirWritersMeanThem) {
+    // A header that meets the assumptions (origin 0, 0, BytesPerLine the
+    // evened Xmax + 1) is read from Xmax and Ymax, the even column drawn; one
+    // that does not is read as its writer means it when its end lies at or
+    // after its start and its plane fits the line buffer, and otherwise from
+    // Xmax and Ymax alone, as a well-formed one.
     struct cas {
         const char* what;
         std::uint16_t xmin, ymin, xmax, ymax;
-        int bytes_per_line;
+        int bytes_per_line;       // -1: Xmax - Xmin + 1 evened
         int width, lines, plane;  // pixels drawn a line, lines, bytes a plane in the file
     };
     const cas cases[] = {
+        {"well formed", 0, 0, 7, 2, -1, 8, 3, 8},
+        {"well formed, odd width: the even byte is drawn", 0, 0, 6, 2, -1, 8, 3, 8},
+        {"well formed, one pixel", 0, 0, 0, 0, -1, 2, 1, 2},
+        {"well formed, full screen", 0, 0, 319, 199, -1, 320, 200, 320},
         {"odd BytesPerLine", 0, 0, 6, 2, 7, 7, 3, 7},
         {"origin not at 0", 10, 20, 16, 22, 8, 7, 3, 8},
         {"wider BytesPerLine", 0, 0, 2, 1, 6, 3, 2, 6},
         {"BytesPerLine too small", 0, 0, 4, 1, 0, 5, 2, 6},
+        {"BytesPerLine 40000: from Xmax", 0, 0, 319, 3, 40000, 320, 4, 320},
+        {"BytesPerLine too large for the buffer: from Xmax", 4, 0, 9, 1, 29123, 10, 2, 10},
+        {"Xmax before Xmin: from Xmax and Ymax", 6, 0, 5, 2, -1, 6, 3, 6},
+        {"Ymax before Ymin: from Xmax and Ymax", 2, 5, 3, 2, 9, 4, 3, 4},
+        {"both before: from Xmax and Ymax", 300, 300, 2, 1, -1, 4, 2, 4},
+        {"Xmax FFFEh: lines of 0 pixels", 0, 0, 0xFFFE, 2, -1, 0, 3, 0},
+        {"Xmax FFFFh: lines of 0 pixels", 0, 0, 0xFFFF, 2, -1, 0, 3, 0},
+        {"Xmax FFFEh, BytesPerLine FFFFh", 0, 0, 0xFFFE, 2, 0xFFFF, 0, 3, 0},
+        {"Xmax FFFFh, Xmin 1", 1, 0, 0xFFFF, 2, 0xFFFF, 0, 3, 0},
     };
+    auto pixel = [](int x, int y) { return static_cast<std::uint8_t>((7 * x + 13 * y) % 150 + 1); };
     for (const cas& c : cases) {
         SCOPED_TRACE(c.what);
         pcx_machine m;
@@ -345,29 +379,24 @@ TEST(AfficheImagePCX, HeadersBeyondTheAssumptionsReadAsTheirWritersMeanThem) {
         f.xmax = c.xmax;
         f.ymax = c.ymax;
         f.bytes_per_line = c.bytes_per_line;
-        // Each line: the pixels 1..width then padding 99, unencoded.
+        // Each line: the pixels then padding 170, unencoded; with no plane, a
+        // few bytes all the same, which nothing must show.
         std::vector<std::uint8_t> data;
         for (int y = 0; y < c.lines; ++y)
             for (int x = 0; x < c.plane; ++x)
-                data.push_back(static_cast<std::uint8_t>(x < c.width ? 10 * y + x + 1 : 99));
+                data.push_back(x < c.width ? pixel(x, y) : 170);
+        if (c.plane == 0)
+            data.assign(64, 9);
         ASSERT_EQ(m.show(raw_picture(f, data), -1, -1), ends);
-        int x0 = (320 - c.width) / 2, y0 = (200 - (c.lines - 1)) / 2;
-        for (int y = 0; y < c.lines; ++y) {
+        const int x0 = (320 - c.width) / 2, y0 = (200 - (c.lines - 1)) / 2;
+        std::vector<std::uint8_t> expected(320 * 200, 0);
+        for (int y = 0; y < c.lines; ++y)
             for (int x = 0; x < c.width; ++x)
-                ASSERT_EQ(m.vram(static_cast<std::size_t>((y0 + y) * 320 + x0 + x)), 10 * y + x + 1)
-                    << x << "," << y;
-            EXPECT_EQ(m.vram(static_cast<std::size_t>((y0 + y) * 320 + x0 + c.width)), 0);
-        }
-        EXPECT_EQ(m.vram(static_cast<std::size_t>((y0 + c.lines) * 320 + x0)), 0);
-    }
-}
-
-TEST(AfficheImagePCX, EndBeforeTheStartIsRefused) {
-    for (bool across : {true, false}) {
-        pcx_machine m;
-        pcx_fields f = fields(5, 5);
-        (across ? f.xmin : f.ymin) = 6;
-        EXPECT_EQ(m.show(raw_picture(f, std::vector<std::uint8_t>(64, 1))), 1);
-        EXPECT_EQ(m.row(1), "└> Dimensions de l'image incorrectes.");
+                expected[static_cast<std::size_t>((y0 + y) * 320 + x0 + x)] = pixel(x, y);
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ(m.vram(i), expected[i]) << "x " << i % 320 << ", y " << i / 320;
+        // The palette is loaded in every case.
+        EXPECT_EQ(m.f.pc().dac().rgb[3 * 200], ramp_palette()[3 * 200] >> 2);
+        EXPECT_EQ(m.f.pc().dac().rgb[3 * 200 + 1], ramp_palette()[3 * 200 + 1] >> 2);
     }
 }
