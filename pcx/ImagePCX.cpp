@@ -117,6 +117,47 @@ inline void EcritLitteraux(std::uint8_t* sortie, const std::uint8_t* octets, std
     }
 }
 
+// Exactly `nombre` bytes (at most 64) from `octets`, nothing before or past
+// them: a few stores that overlap, the widest that fit.
+inline void CopieExacte(std::uint8_t* sortie, const std::uint8_t* octets, std::size_t nombre) {
+    if (nombre >= 16) {
+        for (std::size_t k = 0; k + 16 < nombre; k += 16)
+            std::memcpy(sortie + k, octets + k, 16);
+        std::memcpy(sortie + nombre - 16, octets + nombre - 16, 16);
+    } else if (nombre >= 8) {
+        std::uint64_t a = 0, b = 0;
+        std::memcpy(&a, octets, 8);
+        std::memcpy(&b, octets + nombre - 8, 8);
+        std::memcpy(sortie, &a, 8);
+        std::memcpy(sortie + nombre - 8, &b, 8);
+    } else if (nombre >= 4) {
+        std::uint32_t a = 0, b = 0;
+        std::memcpy(&a, octets, 4);
+        std::memcpy(&b, octets + nombre - 4, 4);
+        std::memcpy(sortie, &a, 4);
+        std::memcpy(sortie + nombre - 4, &b, 4);
+    } else if (nombre != 0) {
+        const std::uint8_t premier = octets[0], milieu = octets[nombre / 2],
+                           dernier = octets[nombre - 1];
+        sortie[0] = premier;
+        sortie[nombre / 2] = milieu;
+        sortie[nombre - 1] = dernier;
+    }
+}
+
+// Exactly `nombre` copies (0 to 63) of one value.
+inline void RemplitExact(std::uint8_t* sortie, std::uint8_t valeur, std::uint32_t nombre) {
+    if (nombre >= 16) {
+        EcritRepetition(sortie, valeur, nombre);  // exact from sixteen on
+    } else if (nombre >= 4) {
+        CopieExacte(sortie, Motifs[valeur].octets, nombre);
+    } else if (nombre != 0) {
+        sortie[0] = valeur;
+        sortie[nombre / 2] = valeur;
+        sortie[nombre - 1] = valeur;
+    }
+}
+
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define OCTETS_HAUTS_SSE2 1
 #else
@@ -224,17 +265,17 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
                     // The line ends here: among the single bytes, or with the run.
                     const auto reste = static_cast<std::size_t>(fin_ligne - o);
                     if (litteraux >= reste) {
-                        std::memcpy(o, item, reste);
+                        CopieExacte(o, item, reste);
                         lu = item + reste;
                     } else {
-                        std::memcpy(o, item, litteraux);
-                        std::memset(o + litteraux, c[1], nombre);
+                        CopieExacte(o, item, litteraux);
+                        RemplitExact(o + litteraux, c[1], static_cast<std::uint32_t>(nombre));
                         lu = c + 2;
                     }
                     return longueur;
                 }
-                std::memcpy(o, item, litteraux);
-                std::memset(o + litteraux, c[1], nombre);
+                CopieExacte(o, item, litteraux);
+                RemplitExact(o + litteraux, c[1], static_cast<std::uint32_t>(nombre));
                 o = apres;
                 item = c + 2;
                 continue;
@@ -251,7 +292,7 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
             const auto pris = std::min(static_cast<std::size_t>(fin_bloc - item),
                                        static_cast<std::size_t>(fin_ligne - o));
             if (o + pris - sortie > marge)
-                std::memcpy(o, item, pris);
+                CopieExacte(o, item, pris);
             else
                 EcritLitteraux(o, item, pris);
             o += pris;
@@ -290,7 +331,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
                 nombre = octet & 0x3Fu;
                 octet = Tampon::LitOctet();
             }
-            std::memset(sortie + compte, octet, nombre);
+            RemplitExact(sortie + compte, octet, nombre);
             compte += nombre;
             continue;
         }
@@ -305,7 +346,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
                 nombre = octet & 0x3Fu;
                 octet = *lu++;
             }
-            std::memset(sortie + compte, octet, nombre);
+            RemplitExact(sortie + compte, octet, nombre);
             compte += nombre;
         }
         Tampon::Consomme(static_cast<std::uint16_t>(lu - debut));
