@@ -32,7 +32,9 @@ std::uint8_t hat_at(int x, int y) {
 
 }  // namespace
 
-std::uint8_t picture_pixel(int x, int y) {
+std::uint8_t picture_pixel(int x, int y, const picture_options& o) {
+    if (o.pattern_under_marker && x >= 144 && x <= 208 && y >= 10 && y <= 74)
+        return static_cast<std::uint8_t>(motif + (x + 2 * y) % 5);
     if (in_bar_areas(x, y))
         return piste;
     if (std::uint8_t h = hat_at(x, y))
@@ -40,11 +42,11 @@ std::uint8_t picture_pixel(int x, int y) {
     return fond;
 }
 
-std::vector<std::uint8_t> fixture_picture(const picture_options&) {
-    std::vector<std::uint8_t> p(320 * 200);
-    for (int y = 0; y < 200; ++y)
-        for (int x = 0; x < 320; ++x)
-            p[y * 320 + x] = picture_pixel(x, y);
+std::vector<std::uint8_t> fixture_picture(const picture_options& o) {
+    std::vector<std::uint8_t> p(static_cast<std::size_t>(o.width * o.height));
+    for (int y = 0; y < o.height; ++y)
+        for (int x = 0; x < o.width; ++x)
+            p[static_cast<std::size_t>(y * o.width + x)] = picture_pixel(x, y, o);
     return p;
 }
 
@@ -87,7 +89,8 @@ scenario::scenario(const std::string& script_text, const std::string& stick, std
                    const picture_options& picture) {
     testing_support::write_file(
         folder_ / "MANETTE.PCX",
-        testing_support::pcx_8bit(320, 200, fixture_picture(picture), fixture_palette(picture)));
+        testing_support::pcx_8bit(picture.width, picture.height, fixture_picture(picture),
+                                  fixture_palette(picture)));
     const host::stick_model* model = host::find_stick_model(stick);
     if (model == nullptr)
         throw std::invalid_argument("unknown stick model " + stick);

@@ -28,10 +28,18 @@ struct picture_options {
     bool darkest_is_menu_background = false;
     // Make every entry the same colour (brightest and darkest are then both entry 1).
     bool uniform = false;
+    // Under the marker's whole range (x 144..208, y 10..74), a pattern of the
+    // colours from `motif` on, so that a pixel put back wrong shows.
+    bool pattern_under_marker = false;
+    // A picture smaller than the screen leaves what the menu drew around it.
+    int width = 320, height = 200;
 };
 
-// 320x200 with the bar areas in colour 2, small squares in the hat colours
-// 248..255 and everything else in colour 20.
+// Colours of the pattern under the marker: motif .. motif + 4.
+inline constexpr std::uint8_t motif = 40;
+
+// 320x200 (or the size asked) with the bar areas in colour 2, small squares
+// in the hat colours 248..255 and everything else in colour 20.
 std::vector<std::uint8_t> fixture_picture(const picture_options& o = {});
 std::array<std::uint8_t, 768> fixture_palette(const picture_options& o = {});
 
@@ -70,6 +78,6 @@ class scenario {
 };
 
 // The picture as the fixture draws it, pixel (x, y).
-std::uint8_t picture_pixel(int x, int y);
+std::uint8_t picture_pixel(int x, int y, const picture_options& o = {});
 
 }  // namespace app_test

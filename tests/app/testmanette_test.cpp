@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/TestManette.h"
+#include "host/sticks/stick_models.h"
 #include "joystick/PortJeu.h"
 #include "platform/chaine.h"
 #include "tests/app/scenario.h"
@@ -49,6 +50,16 @@ TEST(StartUp, NothingOnThePortLeavesTheMessageInTextMode) {
     }
     EXPECT_EQ(s.pc().bios_cursor()[0], 0);
     EXPECT_EQ(s.pc().bios_cursor()[1], 2);
+}
+
+TEST(StartUp, FourCountsOf16384AreAJoystick) {
+    // 4 x 16384 is 65536: a sum kept in 16 bits would read 0, no joystick.
+    scenario s("0 counts 16384 16384 16384 16384\n", "4a4b", 10);
+    outcome o = s.run();
+    EXPECT_EQ(o.code, cut_short) << "the menu waits for a key";
+    EXPECT_EQ(s.pc().video_mode(), 0x13);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(PortJeu::EtatManette.Axes[i].Brut, 16384) << i;
 }
 
 // --------------------------------------------------------------- the menu
@@ -354,6 +365,74 @@ TEST(LiveDisplay, TwoAxisTypeAtStartKeepsMinus100OnAxesThreeAndFour) {
         EXPECT_EQ(s.pixel(37, y), app_test::piste) << y;
     }
     EXPECT_EQ(s.pixel(300, 115), app_test::fond);
+}
+
+TEST(Menu, WaitsForTheRetraceBeforeTheFirstSample) {
+    // The key comes in frame 5 with the stick at one stop; from frame 6 it
+    // is at the other. The calibration that the menu restarts must only
+    // ever have seen the second: the sample after the menu falls in frame 6.
+    scenario s("0 stick -1 -1 -1 -1\n5 key enter\n6 stick 1 1 1 1\n", "4a4b", 20);
+    ASSERT_EQ(s.run().code, cut_short);
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_GT(PortJeu::EtatManette.Axes[i].Mini, host::count_from_position(0.5)) << i;
+}
+
+TEST(Menu, FillsTheButtonAreaInColour79) {
+    // A picture of eight rows leaves the menu around it, and the fill shows:
+    // x 5..67 of rows 11..58.
+    app_test::picture_options short_picture;
+    short_picture.height = 8;
+    scenario s("0 stick 0 0 0 0\n5 key enter\n", "4a4b", 20, short_picture);
+    ASSERT_EQ(s.run().code, cut_short);
+    // Rows 43..58 (no fifth and sixth button on this type), and the gap
+    // between the labels and the states of the four buttons.
+    for (int y = 43; y <= 58; ++y)
+        for (int x = 5; x <= 67; ++x)
+            ASSERT_EQ(s.pixel(x, y), 79) << x << "," << y;
+    for (int y = 11; y <= 42; ++y)
+        for (int x = 37; x <= 42; ++x)
+            ASSERT_EQ(s.pixel(x, y), 79) << x << "," << y;
+    EXPECT_EQ(s.pixel(4, 45), app_test::fond_menu);
+    EXPECT_EQ(s.pixel(68, 45), app_test::fond_menu);
+    EXPECT_EQ(s.pixel(30, 4), app_test::fond);  // the picture
+}
+
+TEST(LiveDisplay, PixelsUnderTheMarkerAreGivenBackOnEveryPass) {
+    // A pattern under the marker's whole range and a stick that wanders over
+    // it: once the marker has gone, every pixel it covered is the picture's
+    // again, and so is the one where it stood before the first pass.
+    app_test::picture_options o;
+    o.pattern_under_marker = true;
+    std::string script = std::string("0 stick 0 0 0 0\n5 key enter\n") + sweep +
+                         "34 stick -0.5 0.25 0.5 -0.5\n"
+                         "36 stick 0.75 -0.6 -0.3 0.8\n"
+                         "38 stick 0.1 0.9 0 0\n"
+                         "40 stick -0.9 -0.2 1 1\n"
+                         "42 stick -1 -1 -1 -1\n"
+                         "44 stick 0.3 0.35 -0.7 0.6\n";
+    scenario s(script, "4a4b", 56, o);
+    ASSERT_EQ(s.run().code, cut_short);
+    const auto& axes = PortJeu::EtatManette.Axes;
+    const int v1 = axes[1].Valeur, v2 = axes[2].Valeur, v3 = axes[3].Valeur, v4 = axes[4].Valeur;
+    ASSERT_NE(v1, -32);  // the marker has left where it started
+    auto in = [](int v, int lo, int hi) { return v >= lo && v <= hi; };
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 320; ++x) {
+            const bool buttons = in(x, 5, 67) && in(y, 11, 58);
+            const bool values = in(x, 238, 238 + 8 * 7) && in(y, 100, 131);
+            const bool choice = y >= 184;
+            if (buttons || values || choice)
+                continue;
+            std::uint8_t expected = app_test::picture_pixel(x, y, o);
+            if (x == v1 + 176 && y == v2 + 42)
+                expected = 14;
+            else if (expected == app_test::piste &&
+                     ((in(y, 112, 124) && (v3 > 0 ? in(x, 37, 36 + v3) : in(x, 37 + v3, 36))) ||
+                      (in(x, 100, 112) && (v4 > 0 ? in(y, 119, 118 + v4) : in(y, 119 + v4, 118)))))
+                expected = app_test::barre;
+            ASSERT_EQ(s.pixel(x, y), expected) << x << "," << y;
+        }
+    }
 }
 
 // --------------------------------------------------------------- keys of the main loop
