@@ -234,19 +234,18 @@ constexpr std::size_t AvanceBloc = 64 + 1 + 15;
 // `lu` is left on the next item.
 //
 // The stores of sixteen bytes go up to sixteen bytes past the item they
-// write, which the next items rewrite. Near the end of the line the next
-// items may not reach that far, and what lies past the line must be left as
-// the line's own items leave it: an 8-bit picture on a direct-colour mode is
-// read three bytes a pixel, past its line, where the excess of runs and
-// earlier lines stay. So an item that ends within sixteen bytes of the end
-// of the line is written byte for byte.
+// write, which the next items rewrite; past the last item of the line
+// nothing does. `exactes` asks for the items that end within sixteen bytes
+// of the end of the line to be written exactly (where the buffer has no room
+// past the line for DecodePlan to put those sixteen bytes back). Gives the
+// real end of the line's last item.
 std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte,
                           const std::uint32_t longueur, const std::uint8_t*& lu,
-                          const std::uint8_t* const fin) {
+                          const std::uint8_t* const fin, const bool exactes) {
     std::uint8_t* o = sortie + compte;
     std::uint8_t* const fin_ligne = sortie + longueur;
-    // An item that ends past this is written exactly.
-    const std::ptrdiff_t marge = static_cast<std::ptrdiff_t>(longueur) - 16;
+    // An item that ends past this ends the line, or is written exactly.
+    const std::ptrdiff_t marge = static_cast<std::ptrdiff_t>(longueur) - (exactes ? 16 : 1);
     const std::uint8_t* bloc = lu;
     while (o < fin_ligne && static_cast<std::size_t>(fin - bloc) >= AvanceBloc) {
         std::uint64_t comptes = Comptes(bloc);
@@ -265,14 +264,22 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
                     // The line ends here: among the single bytes, or with the run.
                     const auto reste = static_cast<std::size_t>(fin_ligne - o);
                     if (litteraux >= reste) {
-                        CopieExacte(o, item, reste);
+                        if (exactes)
+                            CopieExacte(o, item, reste);
+                        else
+                            EcritLitteraux(o, item, reste);
                         lu = item + reste;
-                    } else {
+                        return longueur;
+                    }
+                    if (exactes) {
                         CopieExacte(o, item, litteraux);
                         RemplitExact(o + litteraux, c[1], static_cast<std::uint32_t>(nombre));
-                        lu = c + 2;
+                    } else {
+                        EcritLitteraux(o, item, litteraux);
+                        EcritRepetition(o + litteraux, c[1], static_cast<std::uint32_t>(nombre));
                     }
-                    return longueur;
+                    lu = c + 2;
+                    return static_cast<std::uint32_t>(apres - sortie);
                 }
                 CopieExacte(o, item, litteraux);
                 RemplitExact(o + litteraux, c[1], static_cast<std::uint32_t>(nombre));
@@ -291,7 +298,7 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
         if (item < fin_bloc) {
             const auto pris = std::min(static_cast<std::size_t>(fin_bloc - item),
                                        static_cast<std::size_t>(fin_ligne - o));
-            if (o + pris - sortie > marge)
+            if (exactes && o + pris - sortie > marge)
                 CopieExacte(o, item, pris);
             else
                 EcritLitteraux(o, item, pris);
@@ -313,7 +320,20 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
 // item by item near the end of the fill), through LitOctet when an item
 // straddles two fills or the data has ended. Either way each byte of the data
 // is taken once, in order.
-void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
+//
+// What lies past the line in the buffer (`taille` bytes from `sortie`) is
+// left as the line's own items leave it: an 8-bit picture on a direct-colour
+// mode is read three bytes a pixel, past its line, where the excess of runs
+// and what earlier lines left stay. Where the buffer has room, the bytes
+// past the line are kept aside and the sixteen past the last item put back;
+// otherwise the last items are written exactly.
+void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur,
+                const std::size_t taille) {
+    constexpr std::size_t Garde = 80;  // a run's excess and sixteen more, rounded up
+    const bool gardee = longueur + Garde <= taille;
+    std::uint8_t apres_ligne[Garde];
+    if (gardee)
+        std::memcpy(apres_ligne, sortie + longueur, Garde);
     std::uint32_t compte = 0;
     while (compte < longueur) {
         std::uint16_t disponibles = 0;
@@ -322,7 +342,8 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
             // The data has ended: LitOctet gives 0 for ever, single pixels of
             // colour 0 up to the end of the plane.
             std::memset(sortie + compte, 0, longueur - compte);
-            return;
+            compte = longueur;
+            break;
         }
         if (disponibles < 2) {
             std::uint8_t octet = Tampon::LitOctet();
@@ -338,7 +359,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
         const std::uint8_t* lu = debut;
         const std::uint8_t* const fin = debut + disponibles;
         if (static_cast<std::size_t>(fin - lu) >= AvanceBloc)
-            compte = DecodeBlocs(sortie, compte, longueur, lu, fin);
+            compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee);
         while (compte < longueur && fin - lu >= 2) {
             std::uint8_t octet = *lu++;
             std::uint32_t nombre = 1;
@@ -351,6 +372,9 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur) {
         }
         Tampon::Consomme(static_cast<std::uint16_t>(lu - debut));
     }
+    // The line ends at `compte`, at most a run's excess past `longueur`.
+    if (gardee)
+        std::memcpy(sortie + compte, apres_ligne + (compte - longueur), 16);
 }
 
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
@@ -470,7 +494,7 @@ void Tisse(std::uint8_t* __restrict sortie, const std::uint8_t* __restrict rouge
 
 // Depth 8: one plane of palette indices.
 void DecodeLigne8() {
-    DecodePlan(LignePCX.data(), LongueurPlan);
+    DecodePlan(LignePCX.data(), LongueurPlan, LignePCX.size());
 }
 
 // Depth 24: three planes, red, green, blue, into blue, green, red triples;
@@ -479,7 +503,7 @@ void DecodeLigne8() {
 // drawn pixels come out as if each plane had been written there directly.
 void DecodeLigne24() {
     for (std::uint32_t plan = 0; plan < 3; ++plan)
-        DecodePlan(Plans[plan].data(), LongueurPlan);
+        DecodePlan(Plans[plan].data(), LongueurPlan, Plans[plan].size());
     Tisse(LignePCX.data(), Plans[0].data(), Plans[1].data(), Plans[2].data(), PixelsDessines);
 }
 
