@@ -11,7 +11,7 @@ using testing_support::fresh_machine;
 
 namespace {
 
-class EcranTexteTest : public ::testing::Test {
+class TextConsole : public ::testing::Test {
   protected:
     void SetUp() override {
         EcranTexte::Initialise();
@@ -56,7 +56,7 @@ class EcranTexteTest : public ::testing::Test {
     fresh_machine f;
 };
 
-TEST_F(EcranTexteTest, EcritPutsEachByteInACellWithCouleurTexte) {
+TEST_F(TextConsole, EcritPutsEachByteInACellWithCouleurTexte) {
     EcranTexte::CouleurTexte = 14;
     curseur(10, 3);
     // CR and LF are glyphs on this screen: they take a cell and move nothing.
@@ -70,7 +70,7 @@ TEST_F(EcranTexteTest, EcritPutsEachByteInACellWithCouleurTexte) {
     attend_curseur(14, 3);
 }
 
-TEST_F(EcranTexteTest, EcritCouleurNeitherReadsNorChangesCouleurTexte) {
+TEST_F(TextConsole, EcritCouleurNeitherReadsNorChangesCouleurTexte) {
     EcranTexte::CouleurTexte = 12;
     curseur(0, 5);
     EcranTexte::EcritCouleur("ab", 0x1F);
@@ -81,7 +81,7 @@ TEST_F(EcranTexteTest, EcritCouleurNeitherReadsNorChangesCouleurTexte) {
     attend_curseur(0, 6);
 }
 
-TEST_F(EcranTexteTest, TextRunsOnIntoTheNextRowWithoutScrolling) {
+TEST_F(TextConsole, TextRunsOnIntoTheNextRowWithoutScrolling) {
     curseur(78, 3);
     EcranTexte::Ecrit("12345");
     EXPECT_EQ(car(78, 3), '1');
@@ -92,7 +92,7 @@ TEST_F(EcranTexteTest, TextRunsOnIntoTheNextRowWithoutScrolling) {
     attend_curseur(3, 4);
 }
 
-TEST_F(EcranTexteTest, EmptyEcritRewritesTheCursorWhereItWas) {
+TEST_F(TextConsole, EmptyEcritRewritesTheCursorWhereItWas) {
     curseur(10, 5);
     CurseurCrtc(0);
     EcranTexte::Ecrit("");
@@ -106,7 +106,7 @@ TEST_F(EcranTexteTest, EmptyEcritRewritesTheCursorWhereItWas) {
 
 // EcritLn and EcritLnCouleur with an empty text both move one row down,
 // scrolling on the last row, whatever the column.
-TEST_F(EcranTexteTest, EmptyEcritLnMovesOneRowDown) {
+TEST_F(TextConsole, EmptyEcritLnMovesOneRowDown) {
     struct Cas {
         bool couleur;
         std::uint8_t colonne, ligne;
@@ -131,7 +131,7 @@ TEST_F(EcranTexteTest, EmptyEcritLnMovesOneRowDown) {
     }
 }
 
-TEST_F(EcranTexteTest, TextEndingAtTheEndOfARowGetsNoFurtherRow) {
+TEST_F(TextConsole, TextEndingAtTheEndOfARowGetsNoFurtherRow) {
     curseur(70, 2);
     EcranTexte::Ecrit("0123456789");
     attend_curseur(0, 3);
@@ -144,7 +144,7 @@ TEST_F(EcranTexteTest, TextEndingAtTheEndOfARowGetsNoFurtherRow) {
     EXPECT_EQ(defilements(), 0);
 }
 
-TEST_F(EcranTexteTest, TextEndingInTheLastCellScrollsOnce) {
+TEST_F(TextConsole, TextEndingInTheLastCellScrollsOnce) {
     struct Cas {
         const char* texte;
         std::uint8_t colonne;
@@ -167,7 +167,7 @@ TEST_F(EcranTexteTest, TextEndingInTheLastCellScrollsOnce) {
     }
 }
 
-TEST_F(EcranTexteTest, FullLengthTextFromTheLastCellScrollsFourTimes) {
+TEST_F(TextConsole, FullLengthTextFromTheLastCellScrollsFourTimes) {
     std::string octets;
     for (int i = 0; i < 255; ++i)
         octets += static_cast<char>(0x21 + i % 90);
@@ -195,7 +195,7 @@ TEST_F(EcranTexteTest, FullLengthTextFromTheLastCellScrollsFourTimes) {
     attend_curseur(14, 24);
 }
 
-TEST_F(EcranTexteTest, ALaLigneScrollsOnlyFromTheLastRow) {
+TEST_F(TextConsole, ALaLigneScrollsOnlyFromTheLastRow) {
     for (std::uint8_t ligne = 0; ligne < 25; ++ligne) {
         SCOPED_TRACE(int(ligne));
         SetUp();
@@ -206,7 +206,7 @@ TEST_F(EcranTexteTest, ALaLigneScrollsOnlyFromTheLastRow) {
     }
 }
 
-TEST_F(EcranTexteTest, ScrollAndClearFillWithGreyBlanksWhateverCouleurTexte) {
+TEST_F(TextConsole, ScrollAndClearFillWithGreyBlanksWhateverCouleurTexte) {
     EcranTexte::CouleurTexte = 12;
     EcranTexte::PlaceCurseur(5, 7);
     EcranTexte::DefileEcran();
@@ -220,7 +220,7 @@ TEST_F(EcranTexteTest, ScrollAndClearFillWithGreyBlanksWhateverCouleurTexte) {
     attend_curseur(0, 0);
 }
 
-TEST_F(EcranTexteTest, OuvreConsoleSwitchesToTextModeAndResetsCouleurTexte) {
+TEST_F(TextConsole, OuvreConsoleSwitchesToTextModeAndResetsCouleurTexte) {
     BiosModeVideo(0x13);
     EcranTexte::CouleurTexte = 12;
     EcranTexte::OuvreConsole();
@@ -230,7 +230,7 @@ TEST_F(EcranTexteTest, OuvreConsoleSwitchesToTextModeAndResetsCouleurTexte) {
     attend_curseur(0, 0);
 }
 
-TEST_F(EcranTexteTest, PlaceCurseurPosSplitsAByteOffset) {
+TEST_F(TextConsole, PlaceCurseurPosSplitsAByteOffset) {
     struct Cas {
         std::uint16_t position;
         int colonne, ligne;
@@ -245,7 +245,7 @@ TEST_F(EcranTexteTest, PlaceCurseurPosSplitsAByteOffset) {
 
 // Cursor bytes beyond 80x25 are taken as the nearest cell on the screen, so
 // nothing is ever written at offset 4000 or beyond.
-TEST_F(EcranTexteTest, CursorOutsideTheScreenNeverWritesPastIt) {
+TEST_F(TextConsole, CursorOutsideTheScreenNeverWritesPastIt) {
     std::uint8_t* apres = MemoireTexte() + 4000;
     auto marque_apres = [&] { std::memset(apres, 0xAA, 4000); };
     auto apres_intact = [&] {

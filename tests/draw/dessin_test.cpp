@@ -27,9 +27,9 @@ std::vector<std::uint8_t> avec_bandes(std::vector<std::uint8_t> octets,
     return octets;
 }
 
-using Dessin_ = Cadre;
+using DessinFrame = Cadre;
 
-TEST_F(Dessin_, PixelsAreAddressedLinearlyWith16BitOffsets) {
+TEST_F(DessinFrame, PixelsAreAddressedLinearlyWith16BitOffsets) {
     struct Cas {
         std::int16_t x, y;
         std::uint32_t decalage;
@@ -53,7 +53,7 @@ TEST_F(Dessin_, PixelsAreAddressedLinearlyWith16BitOffsets) {
     }
 }
 
-TEST_F(Dessin_, RemplitLigneMatchesAByteByByteFillAndNothingElse) {
+TEST_F(DessinFrame, RemplitLigneMatchesAByteByByteFillAndNothingElse) {
     struct Cas {
         std::uint16_t position, nombre;
     };
@@ -73,7 +73,7 @@ TEST_F(Dessin_, RemplitLigneMatchesAByteByByteFillAndNothingElse) {
     }
 }
 
-TEST_F(Dessin_, RemplitRectangleFillsEachRowLinearly) {
+TEST_F(DessinFrame, RemplitRectangleFillsEachRowLinearly) {
     struct Cas {
         const char* nom;
         std::int16_t x, y;
@@ -163,7 +163,7 @@ TEST_F(Recolorie, SwappingBackRestoresTheBoxOnlyWithoutPixelsOfTheNewColour) {
     EXPECT_NE(difference(avant, instantane()), "");
 }
 
-TEST_F(Dessin_, RecolorieRectangleWithAnEmptyBoxDoesNotTouchTheFrame) {
+TEST_F(DessinFrame, RecolorieRectangleWithAnEmptyBoxDoesNotTouchTheFrame) {
     // With no machine current, any look at the frame throws; an empty box must
     // return before that.
     platform::set_current(nullptr);
@@ -173,7 +173,7 @@ TEST_F(Dessin_, RecolorieRectangleWithAnEmptyBoxDoesNotTouchTheFrame) {
     platform::set_current(&f.pc());
 }
 
-TEST_F(Dessin_, EffaceEcranSetsTheFrameAndNothingBeyond) {
+TEST_F(DessinFrame, EffaceEcranSetsTheFrameAndNothingBeyond) {
     auto attendu = avec_bandes(instantane(), {{0, 64000}}, couleur);
     Dessin::EffaceEcran(couleur);
     EXPECT_EQ(difference(attendu, instantane()), "");

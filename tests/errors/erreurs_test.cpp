@@ -12,7 +12,7 @@ using testing_support::fresh_machine;
 
 namespace {
 
-class ErreursTest : public ::testing::Test {
+class ErrorScreens : public ::testing::Test {
   protected:
     void SetUp() override {
         EcranTexte::Initialise();
@@ -41,7 +41,7 @@ class ErreursTest : public ::testing::Test {
     fresh_machine f;
 };
 
-TEST_F(ErreursTest, ErreurFataleShowsHeadingAndMessage) {
+TEST_F(ErrorScreens, ErreurFataleShowsHeadingAndMessage) {
     int code = exit_code_of([] { Erreurs::ErreurFatale("la lecture", cp437("fichier abîmé")); });
     EXPECT_EQ(code, 1);
     EXPECT_EQ(f.pc().video_mode(), 0x03);
@@ -58,7 +58,7 @@ TEST_F(ErreursTest, ErreurFataleShowsHeadingAndMessage) {
     EXPECT_EQ(EcranTexte::CouleurTexte, 7);
 }
 
-TEST_F(ErreursTest, ErreurFataleDetailAddsAMagentaDetailLine) {
+TEST_F(ErrorScreens, ErreurFataleDetailAddsAMagentaDetailLine) {
     int code = exit_code_of([] {
         Erreurs::ErreurFataleDetail("l'ouverture de 'Manette.pcx'", cp437("Fichier non trouvé"),
                                     "Manette.pcx");
@@ -78,7 +78,7 @@ TEST_F(ErreursTest, ErreurFataleDetailAddsAMagentaDetailLine) {
     EXPECT_EQ(EcranTexte::CouleurTexte, 7);
 }
 
-TEST_F(ErreursTest, BothScreensEndWithCodeSortie) {
+TEST_F(ErrorScreens, BothScreensEndWithCodeSortie) {
     Erreurs::CodeSortie = 2;  // what the file module sets after "file not found"
     EXPECT_EQ(exit_code_of([] { Erreurs::ErreurFataleDetail("a", "b", "c"); }), 2);
     EXPECT_EQ(exit_code_of([] { Erreurs::ErreurFatale("a", "b"); }), 2);
@@ -89,7 +89,7 @@ TEST_F(ErreursTest, BothScreensEndWithCodeSortie) {
 
 // Each text is cut to its capacity, so each line fills at most its own row
 // and the next line starts directly below it.
-TEST_F(ErreursTest, LongTextsAreCutToTheirCapacities) {
+TEST_F(ErrorScreens, LongTextsAreCutToTheirCapacities) {
     const std::string contexte(100, 'c'), message(100, 'm'), detail(100, 'd');
     int code = exit_code_of(
         [&] { Erreurs::ErreurFataleDetail(Chaine(contexte), Chaine(message), Chaine(detail)); });
@@ -105,7 +105,7 @@ TEST_F(ErreursTest, LongTextsAreCutToTheirCapacities) {
     EXPECT_EQ(CurseurBios()[1], 4);
 }
 
-TEST_F(ErreursTest, EmptyMessageAndDetailKeepTheirMarks) {
+TEST_F(ErrorScreens, EmptyMessageAndDetailKeepTheirMarks) {
     exit_code_of([] { Erreurs::ErreurFataleDetail("x", "", ""); });
     EXPECT_EQ(ligne(1), octets("└> ."));
     EXPECT_EQ(ligne(2), "()");

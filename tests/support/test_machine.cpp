@@ -1,5 +1,7 @@
 #include "tests/support/test_machine.h"
 
+#include "tests/support/program_state.h"
+
 namespace testing_support {
 
 void test_host::wait_for_key() {
@@ -11,6 +13,7 @@ void test_host::wait_for_key() {
 
 fresh_machine::fresh_machine(platform::machine_config config)
     : machine_(std::make_unique<platform::machine>(host_, std::move(config))) {
+    reset_program_state();
     host_.m = machine_.get();
     platform::set_current(machine_.get());
 }

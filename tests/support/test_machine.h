@@ -54,7 +54,9 @@ class test_host : public platform::host {
     std::deque<platform::keystroke> pending_;
 };
 
-// Owns a host and a machine and makes it the current one for its lifetime.
+// Owns a host and a machine and makes it the current one for its lifetime. The
+// tester's modules start from a loaded program's state (reset_program_state) and
+// the host's record of driver events starts empty, whatever ran before.
 class fresh_machine {
   public:
     explicit fresh_machine(platform::machine_config config = {});

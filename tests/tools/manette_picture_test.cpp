@@ -99,7 +99,7 @@ const decoded_picture& manette() {
     return picture;
 }
 
-class manette_picture : public ::testing::Test {
+class ManettePicture : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(manette().error, "");
@@ -143,7 +143,7 @@ struct box {
 constexpr box axis3_area{5, 112, 68, 124};
 constexpr box axis4_area{100, 87, 112, 150};
 
-TEST_F(manette_picture, header_fields_are_those_the_reader_accepts) {
+TEST_F(ManettePicture, HeaderFieldsAreThoseTheReaderAccepts) {
     struct field {
         const char* name;
         std::size_t offset;
@@ -163,7 +163,7 @@ TEST_F(manette_picture, header_fields_are_those_the_reader_accepts) {
     }
 }
 
-TEST_F(manette_picture, lines_end_on_their_last_byte_and_the_palette_follows) {
+TEST_F(ManettePicture, LinesEndOnTheirLastByteAndThePaletteFollows) {
     const decoded_picture& d = manette();
     EXPECT_EQ(d.lines_with_overrun, 0);
     // The data runs up to the 0Ch mark and the 768 palette bytes, nothing between.
@@ -171,13 +171,13 @@ TEST_F(manette_picture, lines_end_on_their_last_byte_and_the_palette_follows) {
     EXPECT_EQ(d.file[d.file.size() - 769], 0x0C);
 }
 
-TEST_F(manette_picture, bar_colour_10_is_never_drawn) {
+TEST_F(ManettePicture, BarColour10IsNeverDrawn) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             ASSERT_NE(at(x, y), 10) << "at (" << x << ", " << y << ")";
 }
 
-TEST_F(manette_picture, colour_2_covers_exactly_the_two_bar_tracks) {
+TEST_F(ManettePicture, Colour2CoversExactlyTheTwoBarTracks) {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const bool track = axis3_area.contains(x, y) || axis4_area.contains(x, y);
@@ -209,7 +209,7 @@ void draw_bar(std::vector<std::uint8_t>& frame, int axis, int v, std::uint8_t fr
         recolour(frame, 100, v < 0 ? 119 + v : 119, 13, v < 0 ? -v : v, from, to);
 }
 
-TEST_F(manette_picture, bars_light_only_their_own_track_and_go_away_cleanly) {
+TEST_F(ManettePicture, BarsLightOnlyTheirOwnTrackAndGoAwayCleanly) {
     struct bar_case {
         int axis;
         int value;
@@ -244,7 +244,7 @@ TEST_F(manette_picture, bars_light_only_their_own_track_and_go_away_cleanly) {
     }
 }
 
-TEST_F(manette_picture, hat_arrows_point_their_way_in_dark_red) {
+TEST_F(ManettePicture, HatArrowsPointTheirWayInDarkRed) {
     struct centroid {
         double x = 0, y = 0;
         int count = 0;
@@ -285,7 +285,7 @@ TEST_F(manette_picture, hat_arrows_point_their_way_in_dark_red) {
     }
 }
 
-TEST_F(manette_picture, menu_colours_are_a_clean_white_and_a_clean_black) {
+TEST_F(ManettePicture, MenuColoursAreACleanWhiteAndACleanBlack) {
     const int light = brightest(manette().palette);
     const int dark = darkest(manette().palette);
     EXPECT_NE(light, dark);
@@ -295,7 +295,7 @@ TEST_F(manette_picture, menu_colours_are_a_clean_white_and_a_clean_black) {
     EXPECT_EQ(colour(dark).r + colour(dark).g + colour(dark).b, 0) << "entry " << dark;
 }
 
-TEST_F(manette_picture, texts_sit_on_plain_areas) {
+TEST_F(ManettePicture, TextsSitOnPlainAreas) {
     struct area {
         const char* name;
         box where;
@@ -314,7 +314,7 @@ TEST_F(manette_picture, texts_sit_on_plain_areas) {
     }
 }
 
-TEST_F(manette_picture, inks_stand_out_from_their_backgrounds) {
+TEST_F(ManettePicture, InksStandOutFromTheirBackgrounds) {
     const int light = brightest(manette().palette);
     const int dark = darkest(manette().palette);
     const int band = at(0, 190);
@@ -339,7 +339,7 @@ TEST_F(manette_picture, inks_stand_out_from_their_backgrounds) {
             << p.what << ": ink " << p.ink << " on " << p.ground;
 }
 
-TEST_F(manette_picture, marker_shows_wherever_it_can_stand) {
+TEST_F(ManettePicture, MarkerShowsWhereverItCanStand) {
     // The marker is one pixel of colour 14 over x 144..208, y 10..74.
     for (int y = 10; y <= 74; ++y)
         for (int x = 144; x <= 208; ++x) {
