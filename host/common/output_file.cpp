@@ -26,8 +26,14 @@ std::string reason(int e) {
 // A name of its own in the destination's folder, hidden from a plain listing.
 std::filesystem::path temporary_name(const std::filesystem::path& destination) {
     std::filesystem::path folder = destination.parent_path();
-    std::string name = "." + destination.filename().string() + "." + std::to_string(::getpid()) +
-                       "." + std::to_string(temporary_serial++) + ".tmp";
+    // Appended piece by piece: GCC 12 sees a false overlap in "." + std::string&&.
+    std::string name = ".";
+    name += destination.filename().string();
+    name += '.';
+    name += std::to_string(::getpid());
+    name += '.';
+    name += std::to_string(temporary_serial++);
+    name += ".tmp";
     return folder.empty() ? std::filesystem::path(name) : folder / name;
 }
 
