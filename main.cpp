@@ -4,8 +4,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "host/headless/launch.h"
-#include "host/headless/options.h"
+#include "host/common/launch.h"
+#include "host/common/options.h"
+#include "host/headless/headless_host.h"
 
 #if defined(TM_HAVE_SDL) && __has_include("host/sdl/window.h")
 #include "host/sdl/window.h"

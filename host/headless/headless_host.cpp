@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "host/common/png_file.h"
-#include "host/common/screen.h"
-#include "host/headless/dump.h"
-#include "host/headless/quoted.h"
+#include "host/png/png_file.h"
 
 namespace host {
 
@@ -16,14 +13,9 @@ constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 
 headless_host::headless_host(script s, const stick_model& model, std::uint64_t frame_budget,
                              std::FILE* err)
-    : script_(std::move(s)),
-      model_(&model),
-      err_(err),
+    : runner_(std::move(s), model, err),
       budget_frames_(frame_budget),
       budget_us_(platform::frame_start_us(frame_budget)) {
-    keys_left_ = static_cast<std::size_t>(
-        std::count_if(script_.timed.begin(), script_.timed.end(),
-                      [](const script_event& e) { return e.command == script_command::key; }));
     update_next_check();
 }
 
@@ -36,9 +28,8 @@ void headless_host::attach(platform::machine& m) {
 
 int headless_host::finish(platform::machine& m, int code) {
     m_ = &m;
-    for (const script_event& e : script_.at_end)
-        apply(e);
-    return output_error_ ? exit_output_error : code;
+    runner_.run_at_end(*this);
+    return runner_.exit_code(code);
 }
 
 void headless_host::sleep_until_us(std::uint64_t t_us) {
@@ -52,11 +43,11 @@ void headless_host::sleep_until_us(std::uint64_t t_us) {
 void headless_host::wait_for_key() {
     while (m_->keys_queued() == 0) {
         check_stop_signal();
-        if (keys_left_ == 0) {
+        if (runner_.keys_left() == 0) {
             // No key can come any more; the script's other lines (pictures,
             // dumps, the stick) still run at their frames, then the run ends.
             std::uint64_t waiting_since = frame();
-            while (next_event_ < script_.timed.size()) {
+            while (!runner_.finished()) {
                 now_us_ = std::max(now_us_, next_event_us_);
                 time_moved();
             }
@@ -70,7 +61,7 @@ void headless_host::wait_for_key() {
 }
 
 platform::game_port_input headless_host::port_input() const {
-    return stick_.port_input(*model_);
+    return runner_.port_input();
 }
 
 void headless_host::time_moved() {
@@ -83,48 +74,21 @@ void headless_host::run_due_events() {
     if (m_ == nullptr)
         return;
     std::uint64_t due_us = std::min(now_us_, budget_us_);
-    while (next_event_ < script_.timed.size() &&
-           platform::frame_start_us(script_.timed[next_event_].frame) <= due_us) {
-        // Advance first: apply() may end up here again through the machine.
-        const script_event& e = script_.timed[next_event_++];
-        apply(e);
-    }
+    for (std::optional<std::uint64_t> f = runner_.next_frame();
+         f && platform::frame_start_us(*f) <= due_us; f = runner_.next_frame())
+        runner_.run_next(*this);
     update_next_check();
 }
 
 void headless_host::update_next_check() {
-    next_event_us_ = next_event_ < script_.timed.size()
-                         ? platform::frame_start_us(script_.timed[next_event_].frame)
-                         : never;
+    std::optional<std::uint64_t> f = runner_.next_frame();
+    next_event_us_ = f ? platform::frame_start_us(*f) : never;
     next_check_us_ = std::min(next_event_us_, budget_us_ + 1);
 }
 
-void headless_host::apply(const script_event& e) {
-    if (stick_.apply(e)) {
-        refresh_port();
-        return;
-    }
-    switch (e.command) {
-        case script_command::key:
-            if (keys_left_ > 0)
-                --keys_left_;
-            m_->push_key(e.key);
-            return;
-        case script_command::shot: {
-            std::string error;
-            if (!write_png(e.file.string(), render_screen(*m_), &error))
-                output_failed(e, error);
-            return;
-        }
-        case script_command::dump: {
-            std::string error;
-            if (!write_dump(e.file, *m_, &error))
-                output_failed(e, error);
-            return;
-        }
-        default:
-            return;  // the stick's own lines, handled above
-    }
+bool headless_host::write_picture(const std::filesystem::path& file, const rgb_image& image,
+                                  std::string* error) {
+    return write_png(file.string(), image, error);
 }
 
 void headless_host::refresh_port() {
@@ -139,13 +103,6 @@ void headless_host::stop_on_signal() {
 
 void headless_host::cut_short(const std::string& reason) {
     throw platform::host_abort{exit_cut_short, reason};
-}
-
-void headless_host::output_failed(const script_event& e, const std::string& reason) {
-    // The run goes on, so that later pictures still come; the exit code tells.
-    std::fprintf(err_, "%s:%zu: %s\n", shown_path(script_.source).c_str(), e.line,
-                 escaped(reason, 2 * quoted_path_length).c_str());
-    output_error_ = true;
 }
 
 }  // namespace host

@@ -8,17 +8,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "host/common/launch.h"
+#include "host/common/script.h"
+#include "host/common/script_runner.h"
 #include "host/common/stop_signal.h"
-#include "host/headless/launch.h"
-#include "host/headless/script.h"
-#include "host/headless/scripted_stick.h"
 #include "host/sticks/stick_models.h"
 
 namespace host {
 
-class headless_host final : public launch_host {
+class headless_host final : public launch_host, private script_sink {
   public:
     // `frame_budget`: the run is cut (exit_cut_short) once virtual time passes
     // the start of that frame. Messages go to `err`.
@@ -62,28 +63,30 @@ class headless_host final : public launch_host {
     }
     [[noreturn]] void stop_on_signal();
     void run_due_events();
-    void apply(const script_event& e);
     void refresh_port();
     void update_next_check();
     [[noreturn]] void cut_short(const std::string& reason);
-    void output_failed(const script_event& e, const std::string& reason);
 
-    script script_;
-    const stick_model* model_;
-    std::FILE* err_;
+    // What the script does, through the runner.
+    void key(const platform::keystroke& k) override { m_->push_key(k); }
+    void port(const platform::game_port_input&) override { refresh_port(); }
+    const platform::machine& shown() const override { return *m_; }
+    bool write_picture(const std::filesystem::path& file, const rgb_image& image,
+                       std::string* error) override;
+
+    script_runner runner_;
     platform::machine* m_ = nullptr;
 
     std::uint64_t now_us_ = 0;
     std::uint64_t budget_frames_ = 0;
     std::uint64_t budget_us_ = 0;
-    std::size_t next_event_ = 0;
     std::uint64_t next_event_us_ = 0;  // UINT64_MAX when none is left
     std::uint64_t next_check_us_ = 0;  // the earlier of the next event and the end of the budget
-    std::size_t keys_left_ = 0;
     std::uint64_t frames_presented_ = 0;
-
-    scripted_stick stick_{};
-    bool output_error_ = false;
 };
+
+// The headless run: loads the script (exit_usage with "FILE:LINE: reason" on
+// err when it is refused), plays it in virtual time, returns the exit code.
+int run_headless(const launch_options& options, run_streams streams = {});
 
 }  // namespace host

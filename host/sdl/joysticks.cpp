@@ -4,8 +4,8 @@
 #include <cctype>
 #include <cmath>
 
-#include "host/headless/quoted.h"
-#include "host/sdl/script_player.h"
+#include "host/common/quoted.h"
+#include "host/common/script_runner.h"
 
 namespace host {
 

@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "host/sticks/stick_models.h"
 
 namespace host {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "platform/chaine.h"
 
 namespace host {

@@ -14,20 +14,19 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/launch.h"
 #include "host/common/output_file.h"
-#include "host/common/png_file.h"
+#include "host/common/quoted.h"
 #include "host/common/screen.h"
+#include "host/common/script.h"
+#include "host/common/script_runner.h"
 #include "host/common/stop_signal.h"
-#include "host/headless/dump.h"
-#include "host/headless/launch.h"
-#include "host/headless/quoted.h"
-#include "host/headless/script.h"
+#include "host/png/png_file.h"
 #include "host/sdl/demo_stick.h"
 #include "host/sdl/display.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/keyboard.h"
 #include "host/sdl/recorder.h"
-#include "host/sdl/script_player.h"
 #include "host/sticks/stick_models.h"
 
 namespace host {
@@ -102,7 +101,7 @@ struct window_parts {
     std::unique_ptr<SDL_Renderer, renderer_deleter> renderer;
 };
 
-class window_host final : public launch_host {
+class window_host final : public launch_host, private script_sink {
   public:
     window_host(const launch_options& options, const stick_model& model, window_parts parts,
                 std::optional<script> replay, std::unique_ptr<virtual_joystick> virtual_stick,
@@ -115,7 +114,7 @@ class window_host final : public launch_host {
           record_file_(std::move(record_file)),
           report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
         if (replay)
-            player_.emplace(std::move(*replay));
+            player_.emplace(std::move(*replay), model, stderr);
         if (record_file_)
             recorder_.emplace(options.stick);
     }
@@ -138,9 +137,10 @@ class window_host final : public launch_host {
 
     int finish(platform::machine& m, int code) override {
         m_ = &m;
-        if (player_)
-            for (const script_event& e : player_->lines().at_end)
-                run_output(e);
+        if (player_) {
+            player_->run_at_end(*this);
+            code = player_->exit_code(code);
+        }
         if (recorder_)
             write_record();
         if (record_file_) {
@@ -188,12 +188,12 @@ class window_host final : public launch_host {
             deliver_key(frame, k);
         typed_.clear();
         if (player_)
-            play_script(frame);
+            player_->run_due(frame, *this);
 
-        controller_state c = player_         ? scripted_.controller
+        controller_state c = player_         ? player_->stick().controller
                              : options_.demo ? demo_controller(frame)
                                              : port_.read();
-        m_->plug_game_port(player_ ? scripted_.port_input(model_) : to_game_port(model_, c));
+        m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
         if (recorder_) {
             recorder_->controller(frame, c);
             write_record();
@@ -300,29 +300,14 @@ class window_host final : public launch_host {
             recorder_->key(frame, k);
     }
 
-    void play_script(std::uint64_t frame) {
-        while (const script_event* e = player_->next_due(frame)) {
-            if (scripted_.apply(*e))
-                continue;
-            if (e->command == script_command::key)
-                deliver_key(frame, e->key);
-            else
-                run_output(*e);
-        }
-    }
-
-    void run_output(const script_event& e) {
-        std::string error;
-        bool ok = true;
-        if (e.command == script_command::shot)
-            ok = write_png(e.file.string(), render_screen(*m_), &error);
-        else if (e.command == script_command::dump)
-            ok = write_dump(e.file, *m_, &error);
-        if (!ok) {
-            std::fprintf(stderr, "%s:%zu: %s\n", shown_path(player_->lines().source).c_str(),
-                         e.line, escaped(error, 2 * quoted_path_length).c_str());
-            output_error_ = true;
-        }
+    // The replay's lines, through the script runner. Its keys go in as typed
+    // in the frame being polled; the port is plugged once a frame, after them.
+    void key(const platform::keystroke& k) override { deliver_key(polled_frame_, k); }
+    void port(const platform::game_port_input&) override {}
+    const platform::machine& shown() const override { return *m_; }
+    bool write_picture(const std::filesystem::path& file, const rgb_image& image,
+                       std::string* error) override {
+        return write_png(file.string(), image, error);
     }
 
     void write_record() {
@@ -462,8 +447,7 @@ class window_host final : public launch_host {
 
     joystick_port port_;
     std::unique_ptr<virtual_joystick> virtual_stick_;
-    std::optional<script_player> player_;
-    scripted_stick scripted_{};
+    std::optional<script_runner> player_;
     std::optional<input_recorder> recorder_;
     std::unique_ptr<output_file> record_file_;
     bool record_failed_ = false;

@@ -4,7 +4,7 @@
 // sees this one function.
 #pragma once
 
-#include "host/headless/options.h"
+#include "host/common/options.h"
 
 namespace host {
 

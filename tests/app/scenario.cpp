@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "app/TestManette.h"
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "host/sticks/stick_models.h"
 
 namespace app_test {

@@ -1,15 +1,17 @@
-// The demo stick, the recorder and the script player: what --demo, --record
+// The demo stick, the recorder and the replay: what --demo, --record
 // and --script do to the stick and the keys, without a window.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <set>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
+#include "host/common/script_runner.h"
 #include "host/sdl/demo_stick.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/recorder.h"
-#include "host/sdl/script_player.h"
 
 namespace {
 
@@ -108,14 +110,24 @@ TEST(script_key_name, reads_back_as_the_same_keystroke_for_every_pair_of_bytes) 
 }
 
 // The controller a script's stick lines build, frame by frame.
+// Only the stick is looked at: keys and outputs go nowhere.
+struct stick_only_sink final : host::script_sink {
+    void key(const platform::keystroke&) override {}
+    void port(const platform::game_port_input&) override {}
+    const platform::machine& shown() const override { std::abort(); }
+    bool write_picture(const std::filesystem::path&, const host::rgb_image&,
+                       std::string*) override {
+        return false;
+    }
+};
+
 std::vector<controller_state> replay(const host::script& s, std::uint64_t frames) {
-    host::script_player player(s);
-    host::scripted_stick stick;
+    host::script_runner player(s, *host::find_stick_model("hat-buttons"));
+    stick_only_sink sink;
     std::vector<controller_state> states;
     for (std::uint64_t f = 0; f < frames; ++f) {
-        while (const host::script_event* e = player.next_due(f))
-            stick.apply(*e);
-        states.push_back(stick.controller);
+        player.run_due(f, sink);
+        states.push_back(player.stick().controller);
     }
     return states;
 }
@@ -193,30 +205,6 @@ TEST(scripted_stick, raw_counts_and_lines_hold_until_the_stick_moves) {
     EXPECT_FALSE(stick.port_input(model).plugged);
     stick.apply(s.timed[4]);
     EXPECT_EQ(stick.port_input(model).lines, 0x0E);  // back as it was
-}
-
-TEST(script_player, hands_out_each_line_once_when_it_falls_due) {
-    host::script s = host::parse_script("0 key a\n5 key b\n5 key c\n9 key d\n", "t", ".");
-    host::script_player p(s);
-    std::string seen;
-    for (std::uint64_t f : {0u, 4u, 5u, 6u, 20u}) {
-        while (const host::script_event* e = p.next_due(f))
-            seen.push_back(static_cast<char>(e->key.character));
-        seen.push_back('|');
-    }
-    EXPECT_EQ(seen, "a||bc||d|");
-    EXPECT_TRUE(p.finished());
-}
-
-TEST(first_line_outside, finds_what_a_virtual_joystick_cannot_do) {
-    host::script s = host::parse_script("0 stick 0 0 0 0\n3 key esc\nend shot a.png\n", "t", ".");
-    const host::script_event* bad =
-        host::first_line_outside(s, {host::script_command::stick, host::script_command::key});
-    ASSERT_NE(bad, nullptr);
-    EXPECT_EQ(bad->line, 3u);  // the end line
-    bad = host::first_line_outside(s, {host::script_command::stick});
-    ASSERT_NE(bad, nullptr);
-    EXPECT_EQ(bad->line, 2u);
 }
 
 TEST(sdl_values, hats_keep_their_vertical_part_and_axes_round_trip) {

@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "host/common/png_file.h"
 #include "host/common/screen.h"
+#include "host/png/png_file.h"
 #include "pcx/ImagePCX.h"
 #include "platform/machine.h"
 #include "tests/support/pcx_modules.h"

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/headless/dump.h"
-#include "host/headless/launch.h"
+#include "host/common/dump.h"
+#include "host/common/launch.h"
 
 namespace {
 

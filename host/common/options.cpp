@@ -1,11 +1,11 @@
-#include "host/headless/options.h"
+#include "host/common/options.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <utility>
 
-#include "host/headless/quoted.h"
+#include "host/common/quoted.h"
 #include "host/sticks/stick_models.h"
 
 namespace host {

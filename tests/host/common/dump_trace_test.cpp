@@ -4,8 +4,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "host/headless/dump.h"
-#include "host/headless/trace.h"
+#include "host/common/dump.h"
+#include "host/common/trace.h"
 #include "tests/support/pcx_writer.h"
 #include "tests/support/test_machine.h"
 

@@ -1,4 +1,4 @@
-#include "host/headless/scripted_stick.h"
+#include "host/common/scripted_stick.h"
 
 namespace host {
 

@@ -1,4 +1,4 @@
-#include "host/headless/dump.h"
+#include "host/common/dump.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "host/headless/trace.h"
+#include "host/common/trace.h"
 
 #include <cerrno>
 

@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "host/headless/options.h"
-#include "host/headless/quoted.h"
+#include "host/common/options.h"
+#include "host/common/quoted.h"
 #include "platform/chaine.h"
 
 namespace host {

@@ -1,4 +1,4 @@
-#include "host/headless/script.h"
+#include "host/common/script.h"
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "host/headless/options.h"
-#include "host/headless/trace.h"
+#include "host/common/options.h"
+#include "host/common/trace.h"
 #include "platform/host.h"
 #include "platform/machine.h"
 
@@ -74,9 +74,5 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
 // must stay inside its output folder. Returns 0, or exit_usage after a line
 // on err ("FILE:LINE: reason" for a script's line).
 int check_outputs(const launch_options& options, const script* played, std::FILE* err);
-
-// The headless run: loads the script (exit_usage with "FILE:LINE: reason" on
-// err when it is refused), plays it in virtual time, returns the exit code.
-int run_headless(const launch_options& options, run_streams streams = {});
 
 }  // namespace host

@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "host/headless/launch.h"
-#include "host/headless/quoted.h"
-#include "host/headless/script.h"
+#include "host/common/launch.h"
+#include "host/common/quoted.h"
+#include "host/common/script.h"
 
 namespace host {
 

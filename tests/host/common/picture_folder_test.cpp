@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "host/headless/launch.h"
+#include "host/common/launch.h"
 #include "tests/support/pcx_writer.h"
 
 namespace {

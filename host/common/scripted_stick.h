@@ -5,7 +5,7 @@
 #include <array>
 #include <cstdint>
 
-#include "host/headless/script.h"
+#include "host/common/script.h"
 #include "host/sticks/stick_models.h"
 #include "platform/machine.h"
 

@@ -1,4 +1,4 @@
-#include "host/headless/quoted.h"
+#include "host/common/quoted.h"
 
 #include <gtest/gtest.h>
 
