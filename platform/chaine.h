@@ -178,33 +178,52 @@ constexpr std::uint8_t cp437_from_unicode(char32_t u) {
     return 0;
 }
 
+// One character decoded from the UTF-8 at the start of a text.
+struct utf8_char {
+    char32_t code_point = '?';  // '?' for a bad or truncated sequence
+    std::size_t length = 0;     // bytes it takes: 1 or more, 0 only for an empty text
+    bool valid = false;
+};
+
+// The character at the start of `utf8`, strictly: a stray continuation byte,
+// a lead byte that starts nothing, a sequence cut short (by the end of the
+// text or by a byte that does not continue it), an overlong form, a surrogate
+// or a code point beyond U+10FFFF is one '?', not valid, and takes the lead
+// byte with the continuation bytes that follow it (at most the sequence's own).
+constexpr utf8_char decode_utf8(std::string_view utf8) {
+    if (utf8.empty())
+        return {'?', 0, false};
+    auto b = static_cast<unsigned char>(utf8[0]);
+    if (b < 0x80)
+        return {b, 1, true};
+    std::size_t n = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0)
+        return {'?', 1, false};
+    char32_t u = n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    std::size_t i = 1;
+    for (; i < n && i < utf8.size(); ++i) {
+        auto c = static_cast<unsigned char>(utf8[i]);
+        if ((c & 0xC0) != 0x80)
+            break;
+        u = (u << 6) | (c & 0x3F);
+    }
+    constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (i < n || u < smallest[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
+        return {'?', i, false};
+    return {u, n, true};
+}
+
 // UTF-8 text to code page 437 bytes. Used at compile time for the tester's texts,
-// which keeps them readable in the source. A character the page lacks becomes '?'.
+// which keeps them readable in the source. A character the page lacks, and a bad
+// or truncated sequence, becomes '?'.
 constexpr Chaine cp437(std::string_view utf8) {
     Chaine r;
     std::size_t i = 0;
     while (i < utf8.size()) {
-        auto b = static_cast<unsigned char>(utf8[i]);
-        char32_t u = 0;
-        std::size_t n = 1;
-        if (b < 0x80) {
-            u = b;
-        } else if ((b & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
-            u = ((b & 0x1F) << 6) | (static_cast<unsigned char>(utf8[i + 1]) & 0x3F);
-            n = 2;
-        } else if ((b & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
-            u = ((b & 0x0F) << 12) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 6) |
-                (static_cast<unsigned char>(utf8[i + 2]) & 0x3F);
-            n = 3;
-        } else if ((b & 0xF8) == 0xF0 && i + 3 < utf8.size()) {
-            u = ((b & 0x07) << 18) | ((static_cast<unsigned char>(utf8[i + 1]) & 0x3F) << 12) |
-                ((static_cast<unsigned char>(utf8[i + 2]) & 0x3F) << 6) |
-                (static_cast<unsigned char>(utf8[i + 3]) & 0x3F);
-            n = 4;
-        }
-        std::uint8_t c = cp437_from_unicode(u);
-        r.ajoute(c == 0 && u != 0 ? '?' : c);
-        i += n;
+        utf8_char ch = decode_utf8(utf8.substr(i));
+        std::uint8_t c = cp437_from_unicode(ch.code_point);
+        r.ajoute(c == 0 && ch.code_point != 0 ? '?' : c);
+        i += ch.length;
     }
     return r;
 }

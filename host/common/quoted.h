@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/chaine.h"
+
 namespace host {
 
 // Most characters of a user's text that a message shows; a file name may be longer.
@@ -47,21 +49,12 @@ inline std::string escaped(std::string_view text, std::size_t max_length = quote
         } else if (b < 0x80) {
             piece.assign(1, static_cast<char>(b));
         } else {
-            // A UTF-8 sequence: kept whole when valid and not a C1 control.
-            n = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-            bool valid = n != 0 && i + n <= text.size();
-            char32_t u = n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-            for (std::size_t k = 1; valid && k < n; ++k) {
-                auto c = static_cast<unsigned char>(text[i + k]);
-                valid = (c & 0xC0) == 0x80;
-                u = (u << 6) | (c & 0x3F);
-            }
-            static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-            valid = valid && u >= smallest[n] && u <= 0x10FFFF && !(u >= 0xD800 && u <= 0xDFFF);
-            if (!valid) {
-                n = 1;
+            // A UTF-8 sequence: kept whole when valid and not a C1 control; a bad
+            // one is escaped a byte at a time.
+            platform::utf8_char ch = platform::decode_utf8(text.substr(i));
+            if (!ch.valid) {
                 piece = byte_escape(b), width = 4;
-            } else if (u <= 0x9F) {
+            } else if (n = ch.length; ch.code_point <= 0x9F) {
                 // A C1 control: escaped byte by byte, as its bytes read.
                 piece = byte_escape(b) + byte_escape(static_cast<unsigned char>(text[i + 1]));
                 width = 8;

@@ -67,27 +67,10 @@ std::uint8_t scan_of_ascii(char c) {
 
 // Exactly one UTF-8 encoded code point filling `s`; nullopt for anything else.
 std::optional<char32_t> single_code_point(std::string_view s) {
-    if (s.empty())
+    platform::utf8_char ch = platform::decode_utf8(s);
+    if (!ch.valid || ch.length != s.size())
         return std::nullopt;
-    auto b = static_cast<unsigned char>(s[0]);
-    std::size_t n = b < 0x80             ? 1
-                    : (b & 0xE0) == 0xC0 ? 2
-                    : (b & 0xF0) == 0xE0 ? 3
-                    : (b & 0xF8) == 0xF0 ? 4
-                                         : 0;
-    if (n == 0 || s.size() != n)
-        return std::nullopt;
-    char32_t u = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t i = 1; i < n; ++i) {
-        auto c = static_cast<unsigned char>(s[i]);
-        if ((c & 0xC0) != 0x80)
-            return std::nullopt;
-        u = (u << 6) | (c & 0x3F);
-    }
-    static constexpr char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (u < smallest[n] || u > 0x10FFFF || (u >= 0xD800 && u <= 0xDFFF))
-        return std::nullopt;
-    return u;
+    return ch.code_point;
 }
 
 std::optional<std::uint8_t> parse_hex_byte(std::string_view s) {

@@ -194,12 +194,9 @@ void key_translator::text(const char* utf8, std::vector<platform::keystroke>& ou
     std::string_view s = utf8;
     std::size_t i = 0;
     while (i < s.size()) {
-        auto b = static_cast<unsigned char>(s[i]);
-        std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-        char32_t u = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t j = 1; j < n && i + j < s.size(); ++j)
-            u = (u << 6) | (static_cast<unsigned char>(s[i + j]) & 0x3F);
-        i += n;
+        platform::utf8_char ch = platform::decode_utf8(s.substr(i));
+        char32_t u = ch.code_point;  // '?' for a bad sequence
+        i += ch.length;
         std::uint8_t c = u < 0x20 || u == 0x7F ? 0 : platform::cp437_from_unicode(u);
         if (c != 0) {
             // The first character belongs to the key just pressed.

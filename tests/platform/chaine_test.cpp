@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "platform/chaine.h"
 
@@ -86,6 +88,53 @@ TEST(Chaine, Utf8LiteralsBecomeCodePage437AtCompileTime) {
     EXPECT_EQ(t[5], 0xC0);
     EXPECT_EQ(t[7], 0x81);
     EXPECT_EQ(platform::utf8_from_cp437(t.vue()), "é à └ ü");
+}
+
+TEST(Chaine, Utf8IsDecodedStrictlyAndABadOrTruncatedSequenceIsOneQuestionMark) {
+    struct Cas {
+        std::string_view utf8;
+        char32_t point;
+        std::size_t longueur;  // bytes the character takes
+        bool valide;
+    };
+    // clang-format off
+    for (const Cas& c : {
+             Cas{"A",                 'A',      1, true},
+             Cas{{"\0", 1},           0,        1, true},
+             Cas{"\xC3\xA9",          0xE9,     2, true},    // é
+             Cas{"\xE2\x94\x94x",     0x2514,   3, true},    // └, then more text
+             Cas{"\xF0\x9F\x98\x80",  0x1F600,  4, true},    // beyond the page, but good
+             Cas{"\xF4\x8F\xBF\xBF",  0x10FFFF, 4, true},    // the last code point
+             Cas{"\x80",              '?',      1, false},   // a stray continuation byte
+             Cas{"\xBF\xBF",          '?',      1, false},   // each stray byte on its own
+             Cas{"\xFF",              '?',      1, false},   // starts nothing
+             Cas{"\xF8\x88\x80\x80",  '?',      1, false},   // a five-byte lead
+             Cas{"\xC3",              '?',      1, false},   // cut short by the end
+             Cas{"\xE2\x94",          '?',      2, false},
+             Cas{"\xF0\x9F\x98",      '?',      3, false},
+             Cas{"\xC3z",             '?',      1, false},   // cut short by a plain byte
+             Cas{"\xE2\x94z",         '?',      2, false},
+             Cas{"\xE2\xC3\xA9",      '?',      1, false},   // by the lead of the next one
+             Cas{"\xC0\x80",          '?',      2, false},   // overlong NUL
+             Cas{"\xC1\x81",          '?',      2, false},   // overlong 'A'
+             Cas{"\xE0\x80\x80",      '?',      3, false},   // overlong NUL
+             Cas{"\xF0\x82\x82\xAC",  '?',      4, false},   // overlong euro sign
+             Cas{"\xED\xA0\x80",      '?',      3, false},   // a surrogate
+             Cas{"\xF4\x90\x80\x80",  '?',      4, false},   // beyond U+10FFFF
+             Cas{"",                  '?',      0, false},
+         }) {
+        // clang-format on
+        std::string bytes = testing::PrintToString(std::string(c.utf8));
+        platform::utf8_char ch = platform::decode_utf8(c.utf8);
+        EXPECT_EQ(ch.code_point, c.point) << bytes;
+        EXPECT_EQ(ch.length, c.longueur) << bytes;
+        EXPECT_EQ(ch.valid, c.valide) << bytes;
+    }
+    // In a text: each bad or truncated sequence is one '?', never a NUL byte, and
+    // what follows it is kept.
+    constexpr Chaine t = cp437("a\xC3z\xE2\x94q\x80\xC3\xA9\xE0\x80\x80\xE2\x94");
+    static_assert(t.longueur() == 9);
+    EXPECT_EQ(s(t), std::string("a?z?q?\x82??"));
 }
 
 }  // namespace

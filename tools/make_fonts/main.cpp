@@ -142,11 +142,12 @@ psf_font load_psf(const std::string& path) {
                     ++i;
                 continue;
             }
-            std::size_t n = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : 4;
-            u = n == 1 ? b : static_cast<char32_t>(b & (0x7F >> n));
-            for (std::size_t k = 1; k < n && i + k < d.size(); ++k)
-                u = u << 6 | (d[i + k] & 0x3F);
-            i += n;
+            platform::utf8_char ch = platform::decode_utf8(
+                std::string_view(reinterpret_cast<const char*>(d.data()) + i, d.size() - i));
+            i += ch.length;
+            if (!ch.valid)
+                continue;  // a bad sequence shows nothing
+            u = ch.code_point;
         }
         f.glyph_of.emplace(u, g);  // keeps the first glyph that shows u
     }

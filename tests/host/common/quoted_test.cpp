@@ -24,6 +24,8 @@ TEST(Quoted, ControlCharactersAreEscapedAndLongTextIsCut) {
          "2J",
          "'c1 \\xc2\\x9b2J'"},                 // U+009B, a CSI for some terminals
         {"bad \xff\xc3", "'bad \\xff\\xc3'"},  // not UTF-8
+        // Cut short, overlong, a surrogate: each byte of a bad sequence escaped.
+        {"cut \xe2\x94z \xc0\xaf \xed\xa0\x80", "'cut \\xe2\\x94z \\xc0\\xaf \\xed\\xa0\\x80'"},
         {sixty, "'" + sixty + "'"},
         {sixty + "b", "'" + std::string(57, 'a') + "...'"},
         // Cut between whole characters and whole escapes, never inside one.
