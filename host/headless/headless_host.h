@@ -69,7 +69,7 @@ class headless_host final : public launch_host, private script_sink {
 
     // What the script does, through the runner.
     void key(const platform::keystroke& k) override { m_->push_key(k); }
-    void port(const platform::game_port_input&) override { refresh_port(); }
+    void port(const platform::game_port_input& input) override { m_->plug_game_port(input); }
     const platform::machine& shown() const override { return *m_; }
     bool write_picture(const std::filesystem::path& file, const rgb_image& image,
                        std::string* error) override;
