@@ -202,4 +202,148 @@ bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
     return changed;
 }
 
+bool presenter::present(const platform::machine& m, std::uint64_t frame, bool whole) {
+    bool cursor_on = m.geometry().text && cursor_phase_on(frame);
+    bool changed = snapshot_.update(m, cursor_on);
+    if (!changed && !whole)
+        return false;
+    draw(m, changed, cursor_on, whole);
+    return true;
+}
+
+namespace {
+
+struct texture_deleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+};
+
+class renderer_presenter final : public presenter {
+  public:
+    renderer_presenter(renderer_ptr renderer, bool aspect_4_3)
+        : renderer_(std::move(renderer)), aspect_4_3_(aspect_4_3) {}
+
+    void draw(const platform::machine& m, bool changed, bool cursor_on, bool) override {
+        SDL_Renderer* r = renderer_.get();
+        if (changed || !texture_) {
+            paint_display(m, cursor_on, pixel_layout{}, painted_);
+            upload(painted_);
+        }
+        int out_w = 0, out_h = 0;
+        SDL_GetRendererOutputSize(r, &out_w, &out_h);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
+        if (texture_) {
+            screen_rect fit = fit_frame(out_w, out_h, texture_w_, texture_h_, aspect_4_3_);
+            SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
+            SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
+        }
+        SDL_RenderPresent(r);
+    }
+
+  private:
+    void upload(const packed_frame& frame) {
+        if (frame.width <= 0 || frame.height <= 0) {
+            texture_.reset();  // a mode this host cannot show: black
+            return;
+        }
+        if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
+            // pixel_layout{} is this format: red in bits 23..16, blue in 7..0.
+            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                             frame.height));
+            if (!texture_)
+                return;
+            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+            texture_w_ = frame.width;
+            texture_h_ = frame.height;
+        }
+        SDL_UpdateTexture(texture_.get(), nullptr, frame.pixels.data(), frame.width * 4);
+    }
+
+    renderer_ptr renderer_;
+    bool aspect_4_3_ = true;
+    std::unique_ptr<SDL_Texture, texture_deleter> texture_;  // before the renderer goes
+    int texture_w_ = 0;
+    int texture_h_ = 0;
+    packed_frame painted_{};
+};
+
+class surface_presenter final : public presenter {
+  public:
+    surface_presenter(SDL_Window* window, bool aspect_4_3)
+        : window_(window), aspect_4_3_(aspect_4_3) {}
+
+    void draw(const platform::machine& m, bool changed, bool cursor_on, bool whole) override {
+        if (fallback_) {
+            fallback_->draw(m, changed, cursor_on, whole);
+            return;
+        }
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr)
+            return;
+        if (surface->format->BytesPerPixel != 4) {
+            // A display without 32-bit pixels: SDL's software renderer converts.
+            renderer_ptr r(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
+            if (r) {
+                fallback_ = std::make_unique<renderer_presenter>(std::move(r), aspect_4_3_);
+                fallback_->draw(m, true, cursor_on, whole);
+            }
+            return;
+        }
+        pixel_layout layout{surface->format->Rshift, surface->format->Gshift,
+                            surface->format->Bshift, surface->format->Amask};
+        if (changed || !(layout == layout_)) {
+            std::swap(shown_, painted_);
+            paint_display(m, cursor_on, layout, painted_);
+        }
+        screen_rect fit =
+            fit_frame(surface->w, surface->h, painted_.width, painted_.height, aspect_4_3_);
+        whole = whole || !(layout == layout_) || !(fit == fit_);
+        layout_ = layout;
+        fit_ = fit;
+
+        if (SDL_MUSTLOCK(surface))
+            SDL_LockSurface(surface);
+        auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
+        int pitch_pixels = surface->pitch / 4;
+        std::vector<SDL_Rect> rects;
+        if (whole) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+            scale_rows(painted_, {0, painted_.height}, pixels, pitch_pixels, fit);
+        } else {
+            // A moving marker changes a few rows of 200: only those are sent.
+            for (const row_band& band : changed_rows(shown_, painted_)) {
+                row_band rows = scale_rows(painted_, band, pixels, pitch_pixels, fit);
+                if (rows.last > rows.first)
+                    rects.push_back({fit.x, rows.first, fit.w, rows.last - rows.first});
+            }
+        }
+        if (SDL_MUSTLOCK(surface))
+            SDL_UnlockSurface(surface);
+        if (whole)
+            SDL_UpdateWindowSurface(window_);
+        else if (!rects.empty())
+            SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+    }
+
+  private:
+    SDL_Window* window_;
+    bool aspect_4_3_ = true;
+    std::unique_ptr<renderer_presenter> fallback_;
+    packed_frame painted_{};  // the display as it is now
+    packed_frame shown_{};    // as it was when last drawn on the surface
+    pixel_layout layout_{};
+    screen_rect fit_{};
+};
+
+}  // namespace
+
+std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspect_4_3) {
+    return std::make_unique<surface_presenter>(window, aspect_4_3);
+}
+
+std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3) {
+    return std::make_unique<renderer_presenter>(std::move(renderer), aspect_4_3);
+}
+
 }  // namespace host

@@ -1,9 +1,13 @@
-// The window's picture of the emulated display, without SDL: where the frame
-// goes in the window, the text cursor, and whether anything changed since the
-// frame before (an unchanged frame is not drawn again).
+// The window's picture of the emulated display: where the frame goes in the
+// window, the text cursor, and whether anything changed since the frame
+// before (an unchanged frame is not drawn again), all without SDL; then the
+// presenters, which put the picture in an SDL window, one per drawing path.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "host/common/screen.h"
@@ -104,5 +108,38 @@ class display_snapshot {
     std::vector<std::uint8_t> memory_;
     bool valid_ = false;
 };
+
+// ------------------------------------------------------------- presenters
+
+// What puts the display in the window. `present` draws it when it changed
+// since the frame drawn last, or when `whole` (the window was exposed,
+// resized, switched to or from full screen): then the whole window is drawn.
+class presenter {
+  public:
+    virtual ~presenter() = default;
+    // The display of `m` at retrace `frame` (the text cursor blinks with it);
+    // true when it was drawn.
+    bool present(const platform::machine& m, std::uint64_t frame, bool whole);
+
+  protected:
+    // `changed`: the display differs from the one drawn last.
+    virtual void draw(const platform::machine& m, bool changed, bool cursor_on, bool whole) = 0;
+
+  private:
+    display_snapshot snapshot_{};
+};
+
+struct renderer_deleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+using renderer_ptr = std::unique_ptr<SDL_Renderer, renderer_deleter>;
+
+// The default: our own nearest-neighbour scaling straight onto the window's
+// framebuffer, and only the rows that changed sent to the display. A display
+// without 32-bit pixels goes through SDL's software renderer instead.
+std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspect_4_3);
+// --renderer NAME: a texture of the frame, scaled by `renderer`, which the
+// presenter owns.
+std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3);
 
 }  // namespace host

@@ -230,4 +230,59 @@ void typematic::repeat(std::uint64_t now_us, std::vector<platform::keystroke>& o
     }
 }
 
+keyboard_input::verdict keyboard_input::take(const SDL_Event& e, std::uint64_t now_us) {
+    switch (e.type) {
+        case SDL_KEYDOWN:
+            if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                (e.key.keysym.mod & KMOD_ALT) != 0)
+                return e.key.repeat == 0 ? verdict::toggle_fullscreen : verdict::taken;
+            key_down(e.key, now_us);
+            return verdict::taken;
+        case SDL_KEYUP:
+            typematic_.released(e.key.keysym.scancode);
+            return verdict::taken;
+        case SDL_TEXTINPUT:
+            text(e.text.text, now_us);
+            return verdict::taken;
+        default:
+            return verdict::not_a_key;
+    }
+}
+
+void keyboard_input::key_down(const SDL_KeyboardEvent& key, std::uint64_t now_us) {
+    const SDL_Keysym& k = key.keysym;
+    if (key.repeat != 0) {
+        // The desktop's repeat: the typematic stands in for it, and the text
+        // the repeat types goes with it.
+        skip_repeat_text_ = bios_key_for(k.scancode, k.sym, k.mod).takes_text;
+        return;
+    }
+    skip_repeat_text_ = false;
+    last_down_ = k.scancode;
+    std::size_t before = typed_.size();
+    keys_.key_down(k.scancode, k.sym, k.mod, typed_);
+    if (typed_.size() > before)
+        typematic_.pressed(last_down_, typed_.back(), now_us);
+}
+
+void keyboard_input::text(const char* utf8, std::uint64_t now_us) {
+    if (skip_repeat_text_) {
+        skip_repeat_text_ = false;
+        return;
+    }
+    std::size_t before = typed_.size();
+    keys_.text(utf8, typed_);
+    // The character of a key just pressed: that key repeats it.
+    if (typed_.size() > before && typed_.back().scan != 0)
+        typematic_.pressed(last_down_, typed_.back(), now_us);
+}
+
+void keyboard_input::end_of_events(std::uint64_t now_us, std::vector<platform::keystroke>& out) {
+    keys_.end_of_events();
+    skip_repeat_text_ = false;
+    typematic_.repeat(now_us, typed_);
+    out.insert(out.end(), typed_.begin(), typed_.end());
+    typed_.clear();
+}
+
 }  // namespace host

@@ -2,7 +2,9 @@
 // the key as the BIOS reports it (set 1, by the key's place on the keyboard,
 // whatever its layout) and its character in code page 437, or 0 for keys
 // without one. The character comes from SDL's text input, so every layout
-// and dead key gives its own characters.
+// and dead key gives its own characters. `keyboard_input`, last, is the whole
+// of it for the window: SDL's key and text events in, keystrokes out; the
+// pieces it is made of come before it.
 #pragma once
 
 #include <SDL.h>
@@ -53,8 +55,7 @@ class key_translator {
 
 // The keyboard's own repeat, as an AT keyboard starts up: the key pressed
 // last, while it stays down, types its keystroke again after 500 ms and then
-// 10.9 times a second. The host's repeat (SDL's repeated presses and their
-// text) is left out, so the rate is the PC's whatever the desktop is set to.
+// 10.9 times a second.
 class typematic {
   public:
     static constexpr std::uint64_t delay_us = 500'000;
@@ -71,6 +72,38 @@ class typematic {
     SDL_Scancode scancode_ = SDL_SCANCODE_UNKNOWN;
     platform::keystroke key_{};
     std::uint64_t next_us_ = 0;
+};
+
+// The window's keyboard. Each SDL event of a batch goes to `take`; when the
+// queue is empty, `end_of_events` hands over the keystrokes of the batch:
+// the presses paired with their text (`key_translator`), then the BIOS
+// repeats due (`typematic`). The desktop's own repeat (SDL's repeated
+// presses and the text they type) gives nothing: the typematic stands in
+// for it, so the rate is the PC's whatever the desktop is set to.
+class keyboard_input {
+  public:
+    enum class verdict {
+        not_a_key,          // not a key or text event: someone else's
+        taken,              // the keyboard's, keystrokes or not
+        toggle_fullscreen,  // Alt+Enter, the window's own key (repeats are `taken`)
+    };
+
+    // One event of the batch, at `now_us` on the host's clock.
+    verdict take(const SDL_Event& e, std::uint64_t now_us);
+    // The queue is empty: appends the batch's keystrokes and the repeats due
+    // by `now_us` to `out`.
+    void end_of_events(std::uint64_t now_us, std::vector<platform::keystroke>& out);
+
+  private:
+    void key_down(const SDL_KeyboardEvent& key, std::uint64_t now_us);
+    void text(const char* utf8, std::uint64_t now_us);
+
+    key_translator keys_{};
+    typematic typematic_{};
+    std::vector<platform::keystroke> typed_;
+    SDL_Scancode last_down_ = SDL_SCANCODE_UNKNOWN;
+    // A repeated press of a key that types text: its text is dropped too.
+    bool skip_repeat_text_ = false;
 };
 
 }  // namespace host

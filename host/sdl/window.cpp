@@ -55,12 +55,6 @@ class sdl_library {
 struct window_deleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct renderer_deleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-};
-struct texture_deleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-};
 
 void set_hints(const launch_options& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own, see stop_signal_scope
@@ -98,7 +92,7 @@ int render_driver_index(const std::string& wanted) {
 
 struct window_parts {
     std::unique_ptr<SDL_Window, window_deleter> window;
-    std::unique_ptr<SDL_Renderer, renderer_deleter> renderer;
+    std::unique_ptr<presenter> display;  // goes before the window
 };
 
 class window_host final : public launch_host, private script_sink {
@@ -226,10 +220,17 @@ class window_host final : public launch_host, private script_sink {
             stop(exit_window_closed, "the window was closed");
     }
 
+    // The events of the frame: keys and text to the keyboard, joysticks
+    // plugged in and out to the port, the window's own to the window.
     void take_events() {
         SDL_Event e{};
-        std::size_t typed_before = 0;
         while (SDL_PollEvent(&e) != 0) {
+            if (keyboard_input::verdict v = keyboard_.take(e, now_us());
+                v != keyboard_input::verdict::not_a_key) {
+                if (v == keyboard_input::verdict::toggle_fullscreen)
+                    toggle_fullscreen();
+                continue;
+            }
             switch (e.type) {
                 case SDL_QUIT:
                     close_requested_ = true;
@@ -241,44 +242,6 @@ class window_host final : public launch_host, private script_sink {
                         e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
                         window_dirty_ = true;
                     break;
-                case SDL_KEYDOWN:
-                    if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
-                        (e.key.keysym.mod & KMOD_ALT) != 0) {
-                        // Alt+Enter is the host's: full screen on and off.
-                        if (e.key.repeat == 0)
-                            toggle_fullscreen();
-                        break;
-                    }
-                    if (e.key.repeat != 0) {
-                        // The host's repeat: the keyboard's own (typematic_) stands in for
-                        // it, and the text the repeat types goes with it.
-                        skip_repeat_text_ =
-                            bios_key_for(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod)
-                                .takes_text;
-                        break;
-                    }
-                    skip_repeat_text_ = false;
-                    last_down_ = e.key.keysym.scancode;
-                    typed_before = typed_.size();
-                    keys_.key_down(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod,
-                                   typed_);
-                    if (typed_.size() > typed_before)
-                        typematic_.pressed(last_down_, typed_.back(), now_us());
-                    break;
-                case SDL_KEYUP:
-                    typematic_.released(e.key.keysym.scancode);
-                    break;
-                case SDL_TEXTINPUT:
-                    if (skip_repeat_text_) {
-                        skip_repeat_text_ = false;
-                        break;
-                    }
-                    typed_before = typed_.size();
-                    keys_.text(e.text.text, typed_);
-                    // The character of a key just pressed: that key repeats it.
-                    if (typed_.size() > typed_before && typed_.back().scan != 0)
-                        typematic_.pressed(last_down_, typed_.back(), now_us());
-                    break;
                 case SDL_JOYDEVICEADDED:
                     port_.device_added(e.jdevice.which, stderr);
                     break;
@@ -289,9 +252,7 @@ class window_host final : public launch_host, private script_sink {
                     break;
             }
         }
-        keys_.end_of_events();
-        skip_repeat_text_ = false;
-        typematic_.repeat(now_us(), typed_);
+        keyboard_.end_of_events(now_us(), typed_);
     }
 
     void deliver_key(std::uint64_t frame, platform::keystroke k) {
@@ -330,15 +291,8 @@ class window_host final : public launch_host, private script_sink {
     // Draws the display when it changed since the last frame drawn, or when
     // the window needs it.
     void show() {
-        std::uint64_t frame = platform::frame_at_us(now_us());
-        bool cursor_on = m_->geometry().text && cursor_phase_on(frame);
-        bool changed = snapshot_.update(*m_, cursor_on);
-        if (!changed && !window_dirty_)
+        if (!parts_.display->present(*m_, platform::frame_at_us(now_us()), window_dirty_))
             return;
-        if (parts_.renderer)
-            draw_with_renderer(changed, cursor_on);
-        else
-            draw_on_surface(changed, cursor_on);
         window_dirty_ = false;
         if (report_first_frame_) {
             report_first_frame_ = false;
@@ -349,101 +303,9 @@ class window_host final : public launch_host, private script_sink {
         }
     }
 
-    // The default: our own nearest-neighbour scaling straight onto the
-    // window's framebuffer, and only the rows that changed sent to the
-    // display (a moving marker changes a few rows of 200).
-    void draw_on_surface(bool changed, bool cursor_on) {
-        SDL_Surface* surface = SDL_GetWindowSurface(parts_.window.get());
-        if (surface == nullptr)
-            return;
-        if (surface->format->BytesPerPixel != 4) {
-            // A display without 32-bit pixels: SDL's software renderer converts.
-            parts_.renderer.reset(
-                SDL_CreateRenderer(parts_.window.get(), -1, SDL_RENDERER_SOFTWARE));
-            if (parts_.renderer)
-                draw_with_renderer(true, cursor_on);
-            return;
-        }
-        pixel_layout layout{surface->format->Rshift, surface->format->Gshift,
-                            surface->format->Bshift, surface->format->Amask};
-        if (changed || !(layout == surface_layout_)) {
-            std::swap(shown_, painted_);
-            paint_display(*m_, cursor_on, layout, painted_);
-        }
-        screen_rect fit =
-            fit_frame(surface->w, surface->h, painted_.width, painted_.height, options_.aspect);
-        bool whole = window_dirty_ || !(layout == surface_layout_) || !(fit == surface_fit_);
-        surface_layout_ = layout;
-        surface_fit_ = fit;
-
-        if (SDL_MUSTLOCK(surface))
-            SDL_LockSurface(surface);
-        auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
-        int pitch_pixels = surface->pitch / 4;
-        std::vector<SDL_Rect> rects;
-        if (whole) {
-            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            scale_rows(painted_, {0, painted_.height}, pixels, pitch_pixels, fit);
-        } else {
-            for (const row_band& band : changed_rows(shown_, painted_)) {
-                row_band rows = scale_rows(painted_, band, pixels, pitch_pixels, fit);
-                if (rows.last > rows.first)
-                    rects.push_back({fit.x, rows.first, fit.w, rows.last - rows.first});
-            }
-        }
-        if (SDL_MUSTLOCK(surface))
-            SDL_UnlockSurface(surface);
-        if (whole)
-            SDL_UpdateWindowSurface(parts_.window.get());
-        else if (!rects.empty())
-            SDL_UpdateWindowSurfaceRects(parts_.window.get(), rects.data(),
-                                         static_cast<int>(rects.size()));
-    }
-
-    // --renderer NAME: a texture of the frame, scaled by SDL's renderer.
-    void draw_with_renderer(bool changed, bool cursor_on) {
-        SDL_Renderer* r = parts_.renderer.get();
-        if (changed || !texture_) {
-            paint_display(*m_, cursor_on, pixel_layout{}, painted_);
-            upload(painted_);
-        }
-        int out_w = 0, out_h = 0;
-        SDL_GetRendererOutputSize(r, &out_w, &out_h);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
-        if (texture_) {
-            screen_rect fit = fit_frame(out_w, out_h, texture_w_, texture_h_, options_.aspect);
-            SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
-            SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
-        }
-        SDL_RenderPresent(r);
-    }
-
-    void upload(const packed_frame& frame) {
-        if (frame.width <= 0 || frame.height <= 0) {
-            texture_.reset();  // a mode this host cannot show: black
-            return;
-        }
-        if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
-            // pixel_layout{} is this format: red in bits 23..16, blue in 7..0.
-            texture_.reset(SDL_CreateTexture(parts_.renderer.get(), SDL_PIXELFORMAT_XRGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                             frame.height));
-            if (!texture_)
-                return;
-            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
-            texture_w_ = frame.width;
-            texture_h_ = frame.height;
-        }
-        SDL_UpdateTexture(texture_.get(), nullptr, frame.pixels.data(), frame.width * 4);
-    }
-
     const launch_options& options_;
     const stick_model& model_;
     window_parts parts_;
-    std::unique_ptr<SDL_Texture, texture_deleter> texture_;
-    int texture_w_ = 0;
-    int texture_h_ = 0;
 
     joystick_port port_;
     std::unique_ptr<virtual_joystick> virtual_stick_;
@@ -453,19 +315,11 @@ class window_host final : public launch_host, private script_sink {
     bool record_failed_ = false;
     bool output_error_ = false;
 
-    key_translator keys_{};
-    std::vector<platform::keystroke> typed_;
-    typematic typematic_;
-    SDL_Scancode last_down_ = SDL_SCANCODE_UNKNOWN;
-    bool skip_repeat_text_ = false;
+    keyboard_input keyboard_{};
+    std::vector<platform::keystroke> typed_;  // the frame's keystrokes, delivered at once
 
     platform::machine* m_ = nullptr;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
-    display_snapshot snapshot_{};
-    packed_frame painted_{};  // the display as it is now
-    packed_frame shown_{};    // as it was when last drawn on the surface
-    pixel_layout surface_layout_{};
-    screen_rect surface_fit_{};
     bool window_dirty_ = true;
     bool close_requested_ = false;
     bool polled_ = false;
@@ -572,12 +426,15 @@ int run_window(const launch_options& options) {
         return exit_no_display;
     }
     if (driver >= 0) {
-        parts.renderer.reset(SDL_CreateRenderer(parts.window.get(), driver, 0));
-        if (!parts.renderer) {
+        renderer_ptr renderer(SDL_CreateRenderer(parts.window.get(), driver, 0));
+        if (!renderer) {
             std::fprintf(stderr, "testmanette: --renderer %s cannot be started: %s\n",
                          host::quoted(options.renderer).c_str(), SDL_GetError());
             return exit_no_display;
         }
+        parts.display = make_renderer_presenter(std::move(renderer), options.aspect);
+    } else {
+        parts.display = make_surface_presenter(parts.window.get(), options.aspect);
     }
     SDL_StartTextInput();
 

@@ -1,5 +1,6 @@
-// The host keyboard as BIOS keystrokes: scan codes by key and modifier, and
-// key presses paired with the text they type.
+// The host keyboard as BIOS keystrokes: scan codes by key and modifier, key
+// presses paired with the text they type, the desktop's repeat left out, and
+// the window's own key.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "host/sdl/keyboard.h"
+#include "tests/window/keyboard_events.h"
 
 namespace {
 
@@ -82,101 +84,119 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"a key no PC has", SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, KMOD_NONE, 0, 0,
                  false}));
 
-struct typed {
-    std::uint8_t scan;
-    std::uint8_t character;
-    bool operator==(const typed&) const = default;
-};
+using namespace keyboard_events;
 
-// One step of what SDL sends: a key press, or text.
-struct sdl_step {
-    bool text = false;
-    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-    SDL_Keycode key = SDLK_UNKNOWN;
-    std::uint16_t mod = KMOD_NONE;
-    const char* utf8 = "";
-    bool end_of_events = false;
-};
-
-sdl_step press(SDL_Scancode s, SDL_Keycode k, std::uint16_t mod = KMOD_NONE) {
-    return {false, s, k, mod, "", false};
-}
-sdl_step text(const char* utf8) {
-    return {true, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, utf8, false};
-}
-sdl_step queue_empty() {
-    return {false, SDL_SCANCODE_UNKNOWN, SDLK_UNKNOWN, KMOD_NONE, "", true};
-}
-
-std::vector<typed> run(const std::vector<sdl_step>& steps) {
-    host::key_translator t;
-    std::vector<platform::keystroke> out;
-    for (const sdl_step& s : steps) {
-        if (s.end_of_events)
-            t.end_of_events();
-        else if (s.text)
-            t.text(s.utf8, out);
-        else
-            t.key_down(s.scancode, s.key, s.mod, out);
-    }
-    std::vector<typed> r;
-    for (const platform::keystroke& k : out)
-        r.push_back({k.scan, k.character});
-    return r;
-}
-
-struct translation_case {
+struct sequence_case {
     const char* what;
-    std::vector<sdl_step> steps;
+    std::vector<step> steps;
     std::vector<typed> expected;
 };
 
-void PrintTo(const translation_case& c, std::ostream* os) {
+void PrintTo(const sequence_case& c, std::ostream* os) {
     *os << c.what;
 }
 
-class key_translation : public ::testing::TestWithParam<translation_case> {};
+class keyboard_sequence : public ::testing::TestWithParam<sequence_case> {};
 
-TEST_P(key_translation, pairs_presses_with_their_text) {
-    const translation_case& c = GetParam();
-    EXPECT_EQ(run(c.steps), c.expected) << c.what;
+TEST_P(keyboard_sequence, gives_the_keystrokes_of_the_events) {
+    const sequence_case& c = GetParam();
+    EXPECT_EQ(play(c.steps), c.expected) << c.what;
 }
 
+// Within a batch, well before the typematic's first repeat.
 INSTANTIATE_TEST_SUITE_P(
-    sequences, key_translation,
+    pairing, keyboard_sequence,
     ::testing::Values(
-        translation_case{
+        sequence_case{
             "r", {press(SDL_SCANCODE_R, SDLK_r), text("r"), queue_empty()}, {{0x13, 'r'}}},
-        translation_case{"R with Shift",
-                         {press(SDL_SCANCODE_R, SDLK_r, KMOD_LSHIFT), text("R"), queue_empty()},
-                         {{0x13, 'R'}}},
+        sequence_case{"R with Shift",
+                      {press(SDL_SCANCODE_R, SDLK_r, KMOD_LSHIFT), text("R"), queue_empty()},
+                      {{0x13, 'R'}}},
         // A French layout: the key of 2 types é, 82h in code page 437.
-        translation_case{"é on the key of 2",
-                         {press(SDL_SCANCODE_2, SDLK_2), text("\xC3\xA9"), queue_empty()},
-                         {{0x03, 0x82}}},
-        translation_case{"a dead key gives nothing, the next key the composed character",
-                         {press(SDL_SCANCODE_LEFTBRACKET, SDLK_CARET), queue_empty(),
-                          press(SDL_SCANCODE_E, SDLK_e), text("\xC3\xAA"), queue_empty()},
-                         {{0x12, 0x88}}},
-        translation_case{"Space types its text once",
-                         {press(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" "), queue_empty()},
-                         {{0x39, 0x20}}},
-        translation_case{"Alt+R: text SDL sends anyway is not a second key",
-                         {press(SDL_SCANCODE_R, SDLK_r, KMOD_LALT), text("r"), queue_empty()},
-                         {{0x13, 0x00}}},
-        translation_case{"text of an input method has scan code 0",
-                         {text("ab"), queue_empty()},
-                         {{0x00, 'a'}, {0x00, 'b'}}},
-        translation_case{
+        sequence_case{"é on the key of 2",
+                      {press(SDL_SCANCODE_2, SDLK_2), text("\xC3\xA9"), queue_empty()},
+                      {{0x03, 0x82}}},
+        sequence_case{"a dead key gives nothing, the next key the composed character",
+                      {press(SDL_SCANCODE_LEFTBRACKET, SDLK_CARET), queue_empty(),
+                       press(SDL_SCANCODE_E, SDLK_e), text("\xC3\xAA"), queue_empty()},
+                      {{0x12, 0x88}}},
+        sequence_case{"Space types its text once",
+                      {press(SDL_SCANCODE_SPACE, SDLK_SPACE), text(" "), queue_empty()},
+                      {{0x39, 0x20}}},
+        sequence_case{"Alt+R: text SDL sends anyway is not a second key",
+                      {press(SDL_SCANCODE_R, SDLK_r, KMOD_LALT), text("r"), queue_empty()},
+                      {{0x13, 0x00}}},
+        sequence_case{"text of an input method has scan code 0",
+                      {text("ab"), queue_empty()},
+                      {{0x00, 'a'}, {0x00, 'b'}}},
+        sequence_case{
             "a character code page 437 lacks is dropped",
             {press(SDL_SCANCODE_E, SDLK_e, KMOD_RALT), text("\xE2\x82\xAC"), queue_empty()},
             {}},
-        translation_case{"two keys in one batch of events",
-                         {press(SDL_SCANCODE_A, SDLK_a), text("a"), press(SDL_SCANCODE_UP, SDLK_UP),
-                          press(SDL_SCANCODE_B, SDLK_b), text("b"), queue_empty()},
-                         {{0x1E, 'a'}, {0x48, 0x00}, {0x30, 'b'}}},
-        translation_case{"a repeat is one more keystroke",
-                         {press(SDL_SCANCODE_DOWN, SDLK_DOWN), press(SDL_SCANCODE_DOWN, SDLK_DOWN)},
-                         {{0x50, 0x00}, {0x50, 0x00}}}));
+        sequence_case{"two keys in one batch of events",
+                      {press(SDL_SCANCODE_A, SDLK_a), text("a"), press(SDL_SCANCODE_UP, SDLK_UP),
+                       press(SDL_SCANCODE_B, SDLK_b), text("b"), queue_empty()},
+                      {{0x1E, 'a'}, {0x48, 0x00}, {0x30, 'b'}}},
+        sequence_case{
+            "a key pressed again is one more keystroke",
+            {press(SDL_SCANCODE_DOWN, SDLK_DOWN), release(SDL_SCANCODE_DOWN, SDLK_DOWN, 0),
+             press(SDL_SCANCODE_DOWN, SDLK_DOWN), queue_empty()},
+            {{0x50, 0x00}, {0x50, 0x00}}},
+        sequence_case{"nothing is handed over before the queue is empty",
+                      {press(SDL_SCANCODE_A, SDLK_a), text("a")},
+                      {}},
+        sequence_case{
+            "Alt+Enter is the window's, not a keystroke",
+            {press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
+             repeated(SDL_SCANCODE_RETURN, SDLK_RETURN, 30'000, KMOD_LALT), queue_empty(40'000)},
+            {}}));
+
+// The desktop's repeat, in batches of its own as it comes.
+INSTANTIATE_TEST_SUITE_P(
+    desktop_repeat, keyboard_sequence,
+    ::testing::Values(
+        sequence_case{
+            "a letter's repeats and their text give nothing",
+            {press(SDL_SCANCODE_R, SDLK_r, KMOD_NONE, 0), text("r"), queue_empty(0),
+             repeated(SDL_SCANCODE_R, SDLK_r, 30'000), text("r", 30'000), queue_empty(30'000),
+             repeated(SDL_SCANCODE_R, SDLK_r, 60'000), text("r", 60'000), queue_empty(60'000)},
+            {{0x13, 'r'}}},
+        sequence_case{"an arrow's repeats give nothing",
+                      {press(SDL_SCANCODE_DOWN, SDLK_DOWN), queue_empty(0),
+                       repeated(SDL_SCANCODE_DOWN, SDLK_DOWN, 30'000),
+                       repeated(SDL_SCANCODE_DOWN, SDLK_DOWN, 60'000), queue_empty(60'000)},
+                      {{0x50, 0x00}}},
+        sequence_case{"the repeat's text is dropped, not the next key's",
+                      {press(SDL_SCANCODE_R, SDLK_r), text("r"), queue_empty(0),
+                       repeated(SDL_SCANCODE_R, SDLK_r, 30'000), text("r", 30'000),
+                       press(SDL_SCANCODE_S, SDLK_s, KMOD_NONE, 30'000), text("s", 30'000),
+                       queue_empty(30'000)},
+                      {{0x13, 'r'}, {0x1F, 's'}}},
+        sequence_case{"a repeat that brings no text drops nothing of the next batch",
+                      {press(SDL_SCANCODE_R, SDLK_r), text("r"), queue_empty(0),
+                       repeated(SDL_SCANCODE_R, SDLK_r, 30'000), queue_empty(30'000),
+                       text("x", 40'000), queue_empty(40'000)},
+                      {{0x13, 'r'}, {0x00, 'x'}}}));
+
+TEST(keyboard_input, tells_its_events_from_the_others) {
+    using host::keyboard_input;
+    keyboard_input keyboard;
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT).event, 0),
+              keyboard_input::verdict::toggle_fullscreen);
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, KMOD_LALT).event, 0),
+              keyboard_input::verdict::toggle_fullscreen);
+    EXPECT_EQ(keyboard.take(repeated(SDL_SCANCODE_RETURN, SDLK_RETURN, 0, KMOD_LALT).event, 0),
+              keyboard_input::verdict::taken);
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_RETURN, SDLK_RETURN).event, 0),
+              keyboard_input::verdict::taken);
+    EXPECT_EQ(keyboard.take(release(SDL_SCANCODE_RETURN, SDLK_RETURN, 0).event, 0),
+              keyboard_input::verdict::taken);
+    EXPECT_EQ(keyboard.take(text("a").event, 0), keyboard_input::verdict::taken);
+    SDL_Event other{};
+    other.type = SDL_JOYDEVICEADDED;
+    EXPECT_EQ(keyboard.take(other, 0), keyboard_input::verdict::not_a_key);
+    other.type = SDL_WINDOWEVENT;
+    EXPECT_EQ(keyboard.take(other, 0), keyboard_input::verdict::not_a_key);
+}
 
 }  // namespace
