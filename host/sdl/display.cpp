@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace host {
 
@@ -344,6 +345,26 @@ std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspec
 
 std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3) {
     return std::make_unique<renderer_presenter>(std::move(renderer), aspect_4_3);
+}
+
+int render_driver_index(const std::string& wanted) {
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr &&
+            SDL_strcasecmp(info.name, wanted.c_str()) == 0)
+            return i;
+    }
+    return -2;
+}
+
+std::string render_driver_names() {
+    std::string names;
+    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
+        SDL_RendererInfo info{};
+        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr)
+            names += (names.empty() ? "" : ", ") + std::string(info.name);
+    }
+    return names;
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "host/common/screen.h"
@@ -141,5 +142,10 @@ std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspec
 // --renderer NAME: a texture of the frame, scaled by `renderer`, which the
 // presenter owns.
 std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3);
+
+// SDL's render drivers, for --renderer: the index of the one named `wanted`
+// (any case), -2 when SDL has none of that name; and all their names, "a, b".
+int render_driver_index(const std::string& wanted);
+std::string render_driver_names();
 
 }  // namespace host

@@ -131,4 +131,34 @@ std::string input_recorder::take() {
     return out;
 }
 
+bool recording_file::open(const std::filesystem::path& file, std::string_view stick_model,
+                          std::string* error) {
+    if (!file_.open(file, error))
+        return false;
+    recorder_.emplace(stick_model);
+    return true;
+}
+
+void recording_file::controller(std::uint64_t frame, const controller_state& s) {
+    recorder_->controller(frame, s);
+    write();
+}
+
+void recording_file::key(std::uint64_t frame, platform::keystroke k) {
+    recorder_->key(frame, k);
+}
+
+bool recording_file::finish(std::string* error) {
+    write();
+    return file_.commit(error);
+}
+
+void recording_file::write() {
+    std::string text = recorder_->take();
+    if (text.empty() || failed_)
+        return;
+    if (!file_.write(text) || !file_.flush())
+        failed_ = true;
+}
+
 }  // namespace host

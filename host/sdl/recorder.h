@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "host/common/output_file.h"
 #include "host/sticks/stick_models.h"
 #include "platform/machine.h"
 
@@ -45,6 +47,29 @@ class input_recorder {
     bool started_ = false;
     controller_state last_{};
     std::string last_stick_;
+};
+
+// The recording as a file. The lines go into a temporary file as they come,
+// flushed each time, so that a crash leaves what it had there; when the run
+// ends the file takes the recording's name, whole or not at all.
+class recording_file {
+  public:
+    // False with a reason in *error when the file cannot be made.
+    bool open(const std::filesystem::path& file, std::string_view stick_model, std::string* error);
+
+    void controller(std::uint64_t frame, const controller_state& s);
+    void key(std::uint64_t frame, platform::keystroke k);
+
+    // The run ended: the file is put in place. False with a reason in
+    // *error when a write or the rename failed; the file is then as it was.
+    bool finish(std::string* error);
+
+  private:
+    void write();
+
+    std::optional<input_recorder> recorder_;
+    output_file file_;
+    bool failed_ = false;  // a write failed: later ones are not tried
 };
 
 }  // namespace host

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "host/common/launch.h"
-#include "host/common/output_file.h"
 #include "host/common/quoted.h"
 #include "host/common/screen.h"
 #include "host/common/script.h"
@@ -37,6 +36,14 @@ constexpr const char* window_title = "TestManette";
 // Set in the environment, the first frame drawn prints the wall-clock time
 // on stderr, for the start-up benchmark.
 constexpr const char* first_frame_variable = "TM_REPORT_FIRST_FRAME";
+
+// For the start-up benchmark: the wall-clock time, on stderr.
+void report_first_frame() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::fprintf(stderr, "testmanette: first frame shown at %lld.%06ld\n",
+                 static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
+}
 
 // ---------------------------------------------------------------- SDL setup
 
@@ -67,25 +74,15 @@ void set_hints(const launch_options& options) {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, options.renderer.c_str());
 }
 
-std::string render_driver_names() {
-    std::string names;
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-        SDL_RendererInfo info{};
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr)
-            names += (names.empty() ? "" : ", ") + std::string(info.name);
-    }
-    return names;
-}
-
-// The render driver --renderer names; -2 when SDL has none of that name.
-int render_driver_index(const std::string& wanted) {
-    for (int i = 0; i < SDL_GetNumRenderDrivers(); ++i) {
-        SDL_RendererInfo info{};
-        if (SDL_GetRenderDriverInfo(i, &info) == 0 && info.name != nullptr &&
-            SDL_strcasecmp(info.name, wanted.c_str()) == 0)
-            return i;
-    }
-    return -2;
+// Without a display SDL falls back on its offscreen driver: the run would go
+// on with nothing shown. Only a user who asks for it by name gets it.
+bool on_a_display() {
+    const char* video_driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    return video_driver == nullptr ||
+           (std::strcmp(video_driver, "offscreen") != 0 &&
+            std::strcmp(video_driver, "dummy") != 0) ||
+           (asked != nullptr && std::strcmp(asked, video_driver) == 0);
 }
 
 // ------------------------------------------------------------------- host
@@ -99,18 +96,16 @@ class window_host final : public launch_host, private script_sink {
   public:
     window_host(const launch_options& options, const stick_model& model, window_parts parts,
                 std::optional<script> replay, std::unique_ptr<virtual_joystick> virtual_stick,
-                std::unique_ptr<output_file> record_file)
+                std::unique_ptr<recording_file> recording)
         : options_(options),
           model_(model),
           parts_(std::move(parts)),
           port_(joystick_choice{options.joystick_index, options.joystick_name}),
           virtual_stick_(std::move(virtual_stick)),
-          record_file_(std::move(record_file)),
+          recording_(std::move(recording)),
           report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
         if (replay)
             player_.emplace(std::move(*replay), model, stderr);
-        if (record_file_)
-            recorder_.emplace(options.stick);
     }
 
     // Before the program runs: the devices present at start.
@@ -135,15 +130,9 @@ class window_host final : public launch_host, private script_sink {
             player_->run_at_end(*this);
             code = player_->exit_code(code);
         }
-        if (recorder_)
-            write_record();
-        if (record_file_) {
-            // Whole or not at all: a failed recording leaves the file as it was.
-            std::string error;
-            if (!record_file_->commit(&error)) {
-                std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
-                output_error_ = true;
-            }
+        if (std::string error; recording_ && !recording_->finish(&error)) {
+            std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
+            output_error_ = true;
         }
         return output_error_ ? exit_output_error : code;
     }
@@ -188,10 +177,8 @@ class window_host final : public launch_host, private script_sink {
                              : options_.demo ? demo_controller(frame)
                                              : port_.read();
         m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
-        if (recorder_) {
-            recorder_->controller(frame, c);
-            write_record();
-        }
+        if (recording_)
+            recording_->controller(frame, c);
         check_stop();
     }
 
@@ -257,8 +244,8 @@ class window_host final : public launch_host, private script_sink {
 
     void deliver_key(std::uint64_t frame, platform::keystroke k) {
         m_->push_key(k);
-        if (recorder_)
-            recorder_->key(frame, k);
+        if (recording_)
+            recording_->key(frame, k);
     }
 
     // The replay's lines, through the script runner. Its keys go in as typed
@@ -269,16 +256,6 @@ class window_host final : public launch_host, private script_sink {
     bool write_picture(const std::filesystem::path& file, const rgb_image& image,
                        std::string* error) override {
         return write_png(file.string(), image, error);
-    }
-
-    void write_record() {
-        std::string text = recorder_->take();
-        if (text.empty() || record_failed_)
-            return;
-        // Into the temporary file, which takes the recording's name when the run
-        // ends; flushed each time, so that a crash leaves what it had there.
-        if (!record_file_->write(text) || !record_file_->flush())
-            record_failed_ = true;
     }
 
     void toggle_fullscreen() {
@@ -296,10 +273,7 @@ class window_host final : public launch_host, private script_sink {
         window_dirty_ = false;
         if (report_first_frame_) {
             report_first_frame_ = false;
-            timespec ts{};
-            clock_gettime(CLOCK_REALTIME, &ts);
-            std::fprintf(stderr, "testmanette: first frame shown at %lld.%06ld\n",
-                         static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
+            report_first_frame();
         }
     }
 
@@ -310,9 +284,7 @@ class window_host final : public launch_host, private script_sink {
     joystick_port port_;
     std::unique_ptr<virtual_joystick> virtual_stick_;
     std::optional<script_runner> player_;
-    std::optional<input_recorder> recorder_;
-    std::unique_ptr<output_file> record_file_;
-    bool record_failed_ = false;
+    std::unique_ptr<recording_file> recording_;  // --record
     bool output_error_ = false;
 
     keyboard_input keyboard_{};
@@ -326,6 +298,40 @@ class window_host final : public launch_host, private script_sink {
     std::uint64_t polled_frame_ = 0;
     bool report_first_frame_ = false;
 };
+
+// The window at its first size, and the presenter --renderer asks for; 0,
+// or the exit code after the message.
+int open_window(const launch_options& options, window_parts& parts) {
+    int driver = -1;
+    if (!options.renderer.empty()) {
+        driver = render_driver_index(options.renderer);
+        if (driver == -2) {
+            std::fprintf(stderr, "testmanette: --renderer: SDL has no renderer %s (it has: %s)\n",
+                         host::quoted(options.renderer).c_str(), render_driver_names().c_str());
+            return exit_usage;
+        }
+    }
+    window_size size = initial_window_size(options.scale, options.aspect);
+    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    parts.window.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED,
+                                        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
+    if (!parts.window) {
+        std::fprintf(stderr, "testmanette: the window cannot be opened: %s\n", SDL_GetError());
+        return exit_no_display;
+    }
+    if (driver >= 0) {
+        renderer_ptr renderer(SDL_CreateRenderer(parts.window.get(), driver, 0));
+        if (!renderer) {
+            std::fprintf(stderr, "testmanette: --renderer %s cannot be started: %s\n",
+                         host::quoted(options.renderer).c_str(), SDL_GetError());
+            return exit_no_display;
+        }
+        parts.display = make_renderer_presenter(std::move(renderer), options.aspect);
+    } else {
+        parts.display = make_surface_presenter(parts.window.get(), options.aspect);
+    }
+    return 0;
+}
 
 int list_devices(std::unique_ptr<virtual_joystick> virtual_stick) {
     sdl_library sdl(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
@@ -371,11 +377,11 @@ int run_window(const launch_options& options) {
 
     if (int refused = check_outputs(options, replay ? &*replay : nullptr, stderr))
         return refused;
-    std::unique_ptr<output_file> record_file;
+    std::unique_ptr<recording_file> recording;
     if (!options.record.empty()) {
-        record_file = std::make_unique<output_file>();
+        recording = std::make_unique<recording_file>();
         std::string error;
-        if (!record_file->open(options.record, &error)) {
+        if (!recording->open(options.record, options.stick, &error)) {
             std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
             return exit_output_error;
         }
@@ -387,13 +393,7 @@ int run_window(const launch_options& options) {
                      SDL_GetError());
         return exit_no_display;
     }
-    // Without a display SDL falls back on its offscreen driver: the run would go
-    // on with nothing shown. Only a user who asks for it by name gets it.
-    const char* video_driver = SDL_GetCurrentVideoDriver();
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (video_driver != nullptr &&
-        (std::strcmp(video_driver, "offscreen") == 0 || std::strcmp(video_driver, "dummy") == 0) &&
-        (asked == nullptr || std::strcmp(asked, video_driver) != 0)) {
+    if (!on_a_display()) {
         std::fprintf(stderr,
                      "testmanette: no display to open a window on; --headless runs without\n");
         return exit_no_display;
@@ -407,40 +407,14 @@ int run_window(const launch_options& options) {
         }
     }
 
-    int driver = -1;
-    if (!options.renderer.empty()) {
-        driver = render_driver_index(options.renderer);
-        if (driver == -2) {
-            std::fprintf(stderr, "testmanette: --renderer: SDL has no renderer %s (it has: %s)\n",
-                         host::quoted(options.renderer).c_str(), render_driver_names().c_str());
-            return exit_usage;
-        }
-    }
-    window_size size = initial_window_size(options.scale, options.aspect);
-    Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     window_parts parts;
-    parts.window.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
-    if (!parts.window) {
-        std::fprintf(stderr, "testmanette: the window cannot be opened: %s\n", SDL_GetError());
-        return exit_no_display;
-    }
-    if (driver >= 0) {
-        renderer_ptr renderer(SDL_CreateRenderer(parts.window.get(), driver, 0));
-        if (!renderer) {
-            std::fprintf(stderr, "testmanette: --renderer %s cannot be started: %s\n",
-                         host::quoted(options.renderer).c_str(), SDL_GetError());
-            return exit_no_display;
-        }
-        parts.display = make_renderer_presenter(std::move(renderer), options.aspect);
-    } else {
-        parts.display = make_surface_presenter(parts.window.get(), options.aspect);
-    }
+    if (int refused = open_window(options, parts))
+        return refused;
     SDL_StartTextInput();
 
     stop_signal_scope signals;
     window_host h(options, *model, std::move(parts), std::move(replay), std::move(virtual_stick),
-                  std::move(record_file));
+                  std::move(recording));
     h.open_devices();
     return run_program(options, h);
 }

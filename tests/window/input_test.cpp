@@ -1,17 +1,21 @@
-// The demo stick, the recorder and the replay: what --demo, --record
-// and --script do to the stick and the keys, without a window.
+// The demo stick, the recorder and its file, and the replay: what --demo,
+// --record and --script do to the stick and the keys, without a window.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "host/common/script.h"
 #include "host/common/script_runner.h"
 #include "host/sdl/demo_stick.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/recorder.h"
+#include "tests/support/pcx_writer.h"
 
 namespace {
 
@@ -185,6 +189,59 @@ TEST(input_recorder, starts_with_the_whole_state) {
     EXPECT_NE(text.find("7 hat 2 left\n"), std::string::npos) << text;
     EXPECT_NE(text.find("7 unplug\n"), std::string::npos) << text;
     EXPECT_EQ(text.find("plug\n7"), std::string::npos) << text;
+}
+
+// The one file in `folder` other than `except`, as text.
+std::string other_file_text(const std::filesystem::path& folder,
+                            const std::filesystem::path& except) {
+    std::string text;
+    int found = 0;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        if (e.path() == except)
+            continue;
+        ++found;
+        std::vector<std::uint8_t> bytes = testing_support::read_file(e.path());
+        text.assign(bytes.begin(), bytes.end());
+    }
+    EXPECT_EQ(found, 1);
+    return text;
+}
+
+TEST(recording_file, keeps_the_lines_beside_the_file_until_the_run_ends) {
+    testing_support::temp_folder folder;
+    std::filesystem::path file = folder / "run.tms";
+    testing_support::write_file(file, {'o', 'l', 'd'});
+
+    host::recording_file rec;
+    std::string error;
+    ASSERT_TRUE(rec.open(file, "4a4b", &error)) << error;
+    controller_state s;
+    rec.controller(3, s);
+    rec.key(3, {0x1C, 0x0D});
+    rec.controller(4, s);
+    // Flushed at each frame: a crash would leave these lines, and the old file.
+    std::string so_far = other_file_text(folder.path(), file);
+    EXPECT_NE(so_far.find("--stick 4a4b"), std::string::npos) << so_far;
+    EXPECT_NE(so_far.find("3 key enter\n"), std::string::npos) << so_far;
+    EXPECT_EQ(testing_support::read_file(file), (std::vector<std::uint8_t>{'o', 'l', 'd'}));
+
+    rec.key(9, {0x01, 0x1B});  // after the last frame's look: still recorded
+    ASSERT_TRUE(rec.finish(&error)) << error;
+    std::vector<std::uint8_t> bytes = testing_support::read_file(file);
+    std::string text(bytes.begin(), bytes.end());
+    EXPECT_EQ(text.find(so_far), 0u) << text;
+    EXPECT_EQ(text.substr(so_far.size()), "9 key esc\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+}
+
+TEST(recording_file, says_why_it_cannot_be_made) {
+    testing_support::temp_folder folder;
+    host::recording_file rec;
+    std::string error;
+    EXPECT_FALSE(rec.open(folder / "no-such-folder" / "run.tms", "4a4b", &error));
+    EXPECT_FALSE(error.empty());
 }
 
 TEST(scripted_stick, raw_counts_and_lines_hold_until_the_stick_moves) {
