@@ -207,7 +207,7 @@ std::string other_file_text(const std::filesystem::path& folder,
     return text;
 }
 
-TEST(recording_file, keeps_the_lines_beside_the_file_until_the_run_ends) {
+TEST(RecordingFile, KeepsTheLinesBesideTheFileUntilTheRunEnds) {
     testing_support::temp_folder folder;
     std::filesystem::path file = folder / "run.tms";
     testing_support::write_file(file, {'o', 'l', 'd'});
@@ -236,7 +236,7 @@ TEST(recording_file, keeps_the_lines_beside_the_file_until_the_run_ends) {
               1);
 }
 
-TEST(recording_file, says_why_it_cannot_be_made) {
+TEST(RecordingFile, SaysWhyItCannotBeMade) {
     testing_support::temp_folder folder;
     host::recording_file rec;
     std::string error;

@@ -3,15 +3,38 @@
 #pragma once
 
 #include <SDL.h>
+#include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "host/sdl/keyboard.h"
 
 namespace keyboard_events {
+
+// A table row's test name from its `what`: the ASCII words, each with a
+// capital ("Shift+R too" gives ShiftRToo, "the window's" TheWindows).
+struct row_name {
+    template <typename Case>
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        std::string name;
+        bool word_start = true;
+        for (const char* c = info.param.what; *c != '\0'; ++c) {
+            auto u = static_cast<unsigned char>(*c);
+            if (u < 0x80 && std::isalnum(u) != 0) {
+                name += static_cast<char>(word_start ? std::toupper(u) : u);
+                word_start = false;
+            } else if (u != '\'') {  // "window's" is one word
+                word_start = true;
+            }
+        }
+        return name;
+    }
+};
 
 // One thing that reaches the keyboard: an event, or the end of a batch.
 struct step {

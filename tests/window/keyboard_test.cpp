@@ -27,9 +27,9 @@ void PrintTo(const key_case& c, std::ostream* os) {
     *os << c.what;
 }
 
-class bios_key_table : public ::testing::TestWithParam<key_case> {};
+class BiosKeyFor : public ::testing::TestWithParam<key_case> {};
 
-TEST_P(bios_key_table, gives_the_bios_scan_code_and_character) {
+TEST_P(BiosKeyFor, GivesTheBiosScanCodeAndCharacter) {
     const key_case& c = GetParam();
     host::bios_key k = host::bios_key_for(c.scancode, c.key, c.mod);
     EXPECT_EQ(k.scan, c.scan) << c.what;
@@ -38,7 +38,7 @@ TEST_P(bios_key_table, gives_the_bios_scan_code_and_character) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    keys, bios_key_table,
+    Keys, BiosKeyFor,
     ::testing::Values(
         key_case{"Esc", SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, KMOD_NONE, 0x01, 0x1B, false},
         key_case{"Enter", SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_NONE, 0x1C, 0x0D, false},
@@ -82,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
         key_case{"keypad minus", SDL_SCANCODE_KP_MINUS, SDLK_KP_MINUS, KMOD_NONE, 0x4A, 0, true},
         key_case{"Shift alone", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, 0, 0, false},
         key_case{"a key no PC has", SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, KMOD_NONE, 0, 0,
-                 false}));
+                 false}),
+    keyboard_events::row_name{});
 
 using namespace keyboard_events;
 
@@ -96,16 +97,16 @@ void PrintTo(const sequence_case& c, std::ostream* os) {
     *os << c.what;
 }
 
-class keyboard_sequence : public ::testing::TestWithParam<sequence_case> {};
+class KeyboardSequences : public ::testing::TestWithParam<sequence_case> {};
 
-TEST_P(keyboard_sequence, gives_the_keystrokes_of_the_events) {
+TEST_P(KeyboardSequences, GiveTheKeystrokesOfTheEvents) {
     const sequence_case& c = GetParam();
     EXPECT_EQ(play(c.steps), c.expected) << c.what;
 }
 
 // Within a batch, well before the typematic's first repeat.
 INSTANTIATE_TEST_SUITE_P(
-    pairing, keyboard_sequence,
+    Pairing, KeyboardSequences,
     ::testing::Values(
         sequence_case{
             "r", {press(SDL_SCANCODE_R, SDLK_r), text("r"), queue_empty()}, {{0x13, 'r'}}},
@@ -149,11 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
             "Alt+Enter is the window's, not a keystroke",
             {press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
              repeated(SDL_SCANCODE_RETURN, SDLK_RETURN, 30'000, KMOD_LALT), queue_empty(40'000)},
-            {}}));
+            {}}),
+    keyboard_events::row_name{});
 
 // The desktop's repeat, in batches of its own as it comes.
 INSTANTIATE_TEST_SUITE_P(
-    desktop_repeat, keyboard_sequence,
+    DesktopRepeat, KeyboardSequences,
     ::testing::Values(
         sequence_case{
             "a letter's repeats and their text give nothing",
@@ -176,9 +178,10 @@ INSTANTIATE_TEST_SUITE_P(
                       {press(SDL_SCANCODE_R, SDLK_r), text("r"), queue_empty(0),
                        repeated(SDL_SCANCODE_R, SDLK_r, 30'000), queue_empty(30'000),
                        text("x", 40'000), queue_empty(40'000)},
-                      {{0x13, 'r'}, {0x00, 'x'}}}));
+                      {{0x13, 'r'}, {0x00, 'x'}}}),
+    keyboard_events::row_name{});
 
-TEST(keyboard_input, tells_its_events_from_the_others) {
+TEST(KeyboardInput, TellsItsEventsFromTheOthers) {
     using host::keyboard_input;
     keyboard_input keyboard;
     EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_RALT).event, 0),

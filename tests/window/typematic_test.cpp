@@ -38,15 +38,15 @@ void PrintTo(const typematic_case& c, std::ostream* os) {
     *os << c.what;
 }
 
-class typematic_table : public ::testing::TestWithParam<typematic_case> {};
+class Typematic : public ::testing::TestWithParam<typematic_case> {};
 
-TEST_P(typematic_table, repeats_the_key_held) {
+TEST_P(Typematic, RepeatsTheKeyHeld) {
     const typematic_case& c = GetParam();
     EXPECT_EQ(play(c.steps), c.expected) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    rate, typematic_table,
+    Rate, Typematic,
     ::testing::Values(
         typematic_case{"nothing before half a second",
                        hold_a() + std::vector{queue_empty(t0 + delay - 1)},
@@ -67,10 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
         typematic_case{"a key with no keystroke does not repeat",
                        {press(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT, t0), queue_empty(t0),
                         queue_empty(t0 + 2 * delay)},
-                       {}}));
+                       {}}),
+    keyboard_events::row_name{});
 
 INSTANTIATE_TEST_SUITE_P(
-    keys_up_and_down, typematic_table,
+    KeysUpAndDown, Typematic,
     ::testing::Values(
         typematic_case{"another key's release does not stop it",
                        hold_a() + std::vector{release(SDL_SCANCODE_B, SDLK_b, t0 + 100),
@@ -108,6 +109,7 @@ INSTANTIATE_TEST_SUITE_P(
             {press(SDL_SCANCODE_LEFTBRACKET, SDLK_CARET, KMOD_NONE, t0), queue_empty(t0),
              press(SDL_SCANCODE_E, SDLK_e, KMOD_NONE, t0 + 100), text("\xC3\xAA", t0 + 100),
              queue_empty(t0 + 100), queue_empty(t0 + 100 + delay)},
-            {{0x12, 0x88}, {0x12, 0x88}}}));
+            {{0x12, 0x88}, {0x12, 0x88}}}),
+    keyboard_events::row_name{});
 
 }  // namespace
