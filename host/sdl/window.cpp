@@ -37,7 +37,6 @@ constexpr const char* window_title = "TestManette";
 // on stderr, for the start-up benchmark.
 constexpr const char* first_frame_variable = "TM_REPORT_FIRST_FRAME";
 
-// For the start-up benchmark: the wall-clock time, on stderr.
 void report_first_frame() {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
@@ -92,6 +91,11 @@ struct window_parts {
     std::unique_ptr<presenter> display;  // goes before the window
 };
 
+// The loop that ties the pieces together. Once a frame it takes SDL's
+// events (keys and text to the keyboard, joysticks coming and going to the
+// port, the window's own here), gives the machine the keystrokes and the
+// stick (live, the demo's or the replay's, which the script runner plays),
+// keeps the recording, and has the presenter draw what the machine shows.
 class window_host final : public launch_host, private script_sink {
   public:
     window_host(const launch_options& options, const stick_model& model, window_parts parts,
