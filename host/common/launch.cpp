@@ -60,6 +60,28 @@ std::filesystem::path picture_folder(const std::filesystem::path& launcher_folde
     return source_assets;
 }
 
+const stick_model* chosen_stick_model(const launch_options& options, std::FILE* err) {
+    const stick_model* model = find_stick_model(options.stick);
+    if (model == nullptr)
+        std::fprintf(err, "testmanette: --stick: unknown model %s\n",
+                     host::quoted(options.stick).c_str());
+    return model;
+}
+
+int load_played_script(const launch_options& options, std::optional<script>& played,
+                       std::FILE* err) {
+    played.reset();
+    if (options.script.empty())
+        return 0;
+    try {
+        played = load_script(options.script, options.output_folder);
+    } catch (const script_error& e) {
+        std::fprintf(err, "%s\n", e.what());
+        return exit_usage;
+    }
+    return 0;
+}
+
 int run_program(const launch_options& options, launch_host& h, run_streams streams) {
     std::filesystem::path dir = options.dos_directory.empty() ? "." : options.dos_directory;
     std::error_code ec;

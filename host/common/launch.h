@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "host/common/options.h"
 #include "host/common/trace.h"
@@ -14,6 +15,7 @@
 namespace host {
 
 struct script;
+struct stick_model;
 
 // Exit codes of our own, beside the program's.
 inline constexpr int exit_usage = 64;         // a bad option or script
@@ -65,6 +67,14 @@ struct run_streams {
 // screen when the display is in a text mode (ANSI colours only when `out` is
 // a terminal), and returns the exit code.
 int run_program(const launch_options& options, launch_host& h, run_streams streams = {});
+
+// What every front end reads first. The model --stick names, or nullptr after
+// a line on err.
+const stick_model* chosen_stick_model(const launch_options& options, std::FILE* err);
+// The script --script names, read and checked (`played` stays empty without
+// one). Returns 0, or exit_usage after the parser's "FILE:LINE: reason" on err.
+int load_played_script(const launch_options& options, std::optional<script>& played,
+                       std::FILE* err);
 
 // Before the run, for both hosts: an output of the run (--trace, --record, the
 // shots and dumps of `played`) must not overwrite one of its inputs (the

@@ -356,17 +356,14 @@ int list_devices(std::unique_ptr<virtual_joystick> virtual_stick) {
 }  // namespace
 
 int run_window(const launch_options& options) {
-    const stick_model* model = find_stick_model(options.stick);
-    if (model == nullptr) {
-        std::fprintf(stderr, "testmanette: --stick: unknown model %s\n",
-                     host::quoted(options.stick).c_str());
+    const stick_model* model = chosen_stick_model(options, stderr);
+    if (model == nullptr)
         return exit_usage;
-    }
     std::optional<script> replay;
+    if (int refused = load_played_script(options, replay, stderr))
+        return refused;
     std::unique_ptr<virtual_joystick> virtual_stick;
     try {
-        if (!options.script.empty())
-            replay = load_script(options.script, options.output_folder);
         if (!options.virtual_joystick.empty())
             virtual_stick =
                 std::make_unique<virtual_joystick>(load_script(options.virtual_joystick));

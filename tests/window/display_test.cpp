@@ -26,15 +26,15 @@ void PrintTo(const fit_case& c, std::ostream* os) {
         << (c.aspect ? " at 4:3" : " square");
 }
 
-class fit_table : public ::testing::TestWithParam<fit_case> {};
+class FitTable : public ::testing::TestWithParam<fit_case> {};
 
-TEST_P(fit_table, centres_the_largest_rectangle_of_the_frame_shape) {
+TEST_P(FitTable, CentresTheLargestRectangleOfTheFrameShape) {
     const fit_case& c = GetParam();
     EXPECT_EQ(host::fit_frame(c.window_w, c.window_h, c.frame_w, c.frame_h, c.aspect), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    windows, fit_table,
+    Windows, FitTable,
     ::testing::Values(fit_case{960, 720, 320, 200, true, {0, 0, 960, 720}},
                       fit_case{1000, 720, 320, 200, true, {20, 0, 960, 720}},  // bands left, right
                       fit_case{960, 800, 320, 200, true, {0, 40, 960, 720}},   // bands above, below
@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       fit_case{321, 241, 320, 200, true, {0, 0, 321, 240}},
                       fit_case{0, 720, 320, 200, true, {}}, fit_case{960, 720, 0, 0, true, {}}));
 
-TEST(initial_window_size, is_the_320x200_mode_scaled) {
+TEST(InitialWindowSize, IsThe320x200ModeScaled) {
     EXPECT_EQ(host::initial_window_size(0, true).w, 960);
     EXPECT_EQ(host::initial_window_size(0, true).h, 720);
     EXPECT_EQ(host::initial_window_size(2, false).w, 640);
@@ -72,9 +72,9 @@ void PrintTo(const scale_case& c, std::ostream* os) {
     *os << c.src_w << "x" << c.src_h << " onto " << c.pitch << "x" << c.dst_h;
 }
 
-class scaler : public ::testing::TestWithParam<scale_case> {};
+class Scaler : public ::testing::TestWithParam<scale_case> {};
 
-TEST_P(scaler, picks_the_nearest_source_pixel_and_bands_join_without_seams) {
+TEST_P(Scaler, PicksTheNearestSourcePixelAndBandsJoinWithoutSeams) {
     const scale_case& c = GetParam();
     host::packed_frame src = numbered_frame(c.src_w, c.src_h);
     const std::uint32_t outside = 0xDEADBEEF;
@@ -102,14 +102,14 @@ TEST_P(scaler, picks_the_nearest_source_pixel_and_bands_join_without_seams) {
     EXPECT_EQ(banded, whole);
 }
 
-INSTANTIATE_TEST_SUITE_P(sizes, scaler,
+INSTANTIATE_TEST_SUITE_P(Sizes, Scaler,
                          ::testing::Values(scale_case{32, 20, 96, 72, {0, 0, 96, 72}},
                                            scale_case{32, 20, 100, 80, {2, 4, 96, 72}},
                                            scale_case{32, 20, 41, 29, {0, 0, 37, 29}},  // odd
                                            scale_case{72, 40, 64, 48, {0, 0, 64, 48}},  // smaller
                                            scale_case{5, 3, 5, 3, {0, 0, 5, 3}}));      // 1:1
 
-TEST(changed_rows, gathers_neighbouring_rows_into_bands) {
+TEST(ChangedRows, GathersNeighbouringRowsIntoBands) {
     host::packed_frame a = numbered_frame(8, 12);
     host::packed_frame b = a;
     EXPECT_TRUE(host::changed_rows(a, b).empty());
@@ -132,7 +132,7 @@ host::packed_frame packed_render(const platform::machine& m, const host::pixel_l
     return f;
 }
 
-TEST(paint_display, gives_the_pixels_of_render_screen_in_mode_13h) {
+TEST(PaintDisplay, GivesThePixelsOfRenderScreenInMode13h) {
     testing_support::fresh_machine fm;
     platform::machine& m = fm.pc();
     m.bios_set_mode(0x13);
@@ -153,7 +153,7 @@ TEST(paint_display, gives_the_pixels_of_render_screen_in_mode_13h) {
     }
 }
 
-TEST(paint_display, draws_the_text_cursor_only_in_its_visible_phase) {
+TEST(PaintDisplay, DrawsTheTextCursorOnlyInItsVisiblePhase) {
     testing_support::fresh_machine fm;
     platform::machine& m = fm.pc();
     m.bios_set_mode(0x03);
@@ -164,7 +164,7 @@ TEST(paint_display, draws_the_text_cursor_only_in_its_visible_phase) {
     EXPECT_NE(on, off);
 }
 
-TEST(draw_text_cursor, underlines_the_crtc_cell_in_its_foreground_colour) {
+TEST(DrawTextCursor, UnderlinesTheCrtcCellInItsForegroundColour) {
     testing_support::fresh_machine fm;
     platform::machine& m = fm.pc();
     m.bios_set_mode(0x03);
@@ -207,7 +207,7 @@ TEST(draw_text_cursor, underlines_the_crtc_cell_in_its_foreground_colour) {
     EXPECT_EQ(hidden.rgb, before.rgb);
 }
 
-TEST(display_snapshot, tells_a_changed_display_from_an_unchanged_one) {
+TEST(DisplaySnapshot, TellsAChangedDisplayFromAnUnchangedOne) {
     testing_support::fresh_machine fm;
     platform::machine& m = fm.pc();
     m.bios_set_mode(0x13);
@@ -230,7 +230,7 @@ TEST(display_snapshot, tells_a_changed_display_from_an_unchanged_one) {
     EXPECT_TRUE(s.update(m, true));
 }
 
-TEST(cursor_phase, blinks_every_16_frames) {
+TEST(CursorPhase, BlinksEvery16Frames) {
     EXPECT_TRUE(host::cursor_phase_on(0));
     EXPECT_TRUE(host::cursor_phase_on(15));
     EXPECT_FALSE(host::cursor_phase_on(16));

@@ -22,7 +22,7 @@ namespace {
 using host::controller_state;
 using host::hat_position;
 
-TEST(demo_controller, moves_smoothly_within_the_stops_and_reaches_both) {
+TEST(DemoController, MovesSmoothlyWithinTheStopsAndReachesBoth) {
     controller_state before = host::demo_controller(0);
     std::array<double, 4> low{1, 1, 1, 1}, high{-1, -1, -1, -1};
     for (std::uint64_t f = 1; f <= 2 * host::demo_period_frames; ++f) {
@@ -45,7 +45,7 @@ TEST(demo_controller, moves_smoothly_within_the_stops_and_reaches_both) {
     }
 }
 
-TEST(demo_controller, presses_one_button_at_a_time_and_turns_the_hats) {
+TEST(DemoController, PressesOneButtonAtATimeAndTurnsTheHats) {
     std::set<std::size_t> pressed;
     std::set<hat_position> hat1, hat2;
     for (std::uint64_t f = 0; f < 8 * host::demo_step_frames * 5; ++f) {
@@ -71,7 +71,7 @@ TEST(demo_controller, presses_one_button_at_a_time_and_turns_the_hats) {
     EXPECT_EQ(a.hats, b.hats);
 }
 
-TEST(script_position, writes_the_count_the_port_sees_in_few_decimals) {
+TEST(ScriptPosition, WritesTheCountThePortSeesInFewDecimals) {
     EXPECT_EQ(host::script_position(std::nullopt), "-");
     EXPECT_EQ(host::script_position(0.0), "0");
     EXPECT_EQ(host::script_position(-0.0), "0");
@@ -91,7 +91,7 @@ TEST(script_position, writes_the_count_the_port_sees_in_few_decimals) {
     }
 }
 
-TEST(script_key_name, reads_back_as_the_same_keystroke_for_every_pair_of_bytes) {
+TEST(ScriptKeyName, ReadsBackAsTheSameKeystrokeForEveryPairOfBytes) {
     for (int scan = 0; scan < 256; ++scan) {
         for (int ch = 0; ch < 256; ++ch) {
             platform::keystroke k{static_cast<std::uint8_t>(scan), static_cast<std::uint8_t>(ch)};
@@ -136,7 +136,7 @@ std::vector<controller_state> replay(const host::script& s, std::uint64_t frames
     return states;
 }
 
-TEST(input_recorder, writes_a_script_that_plays_back_the_same_stick_and_keys) {
+TEST(InputRecorder, WritesAScriptThatPlaysBackTheSameStickAndKeys) {
     const host::stick_model& model = *host::find_stick_model("hat-buttons");
     std::vector<controller_state> live;
     for (std::uint64_t f = 0; f < 400; ++f) {
@@ -176,7 +176,7 @@ TEST(input_recorder, writes_a_script_that_plays_back_the_same_stick_and_keys) {
     EXPECT_EQ(keys, (std::vector<std::pair<std::uint64_t, std::uint8_t>>{{50, 0x0D}, {51, 0x82}}));
 }
 
-TEST(input_recorder, starts_with_the_whole_state) {
+TEST(InputRecorder, StartsWithTheWholeState) {
     host::input_recorder rec("4a4b");
     controller_state s;
     s.plugged = false;
@@ -244,7 +244,7 @@ TEST(RecordingFile, SaysWhyItCannotBeMade) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST(scripted_stick, raw_counts_and_lines_hold_until_the_stick_moves) {
+TEST(ScriptedStick, RawCountsAndLinesHoldUntilTheStickMoves) {
     host::script s = host::parse_script(
         "0 counts 10 20 - 40\n0 lines 5\n1 press 1\n2 unplug\n3 plug\n", "t", ".");
     const host::stick_model& model = *host::find_stick_model("4a4b");
@@ -264,7 +264,7 @@ TEST(scripted_stick, raw_counts_and_lines_hold_until_the_stick_moves) {
     EXPECT_EQ(stick.port_input(model).lines, 0x0E);  // back as it was
 }
 
-TEST(sdl_values, hats_keep_their_vertical_part_and_axes_round_trip) {
+TEST(SdlValues, HatsKeepTheirVerticalPartAndAxesRoundTrip) {
     EXPECT_EQ(host::hat_from_sdl(SDL_HAT_CENTERED), hat_position::centre);
     EXPECT_EQ(host::hat_from_sdl(SDL_HAT_UP), hat_position::up);
     EXPECT_EQ(host::hat_from_sdl(SDL_HAT_RIGHT), hat_position::right);
