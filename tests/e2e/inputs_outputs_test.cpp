@@ -22,19 +22,14 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testing_support::read_text;
+using testing_support::write_text;
 
 struct finished {
     int code = -1;
@@ -108,8 +103,8 @@ class InputsOutputs : public testing::Test {
             return r;
         }
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_file(dir_ / "run.out");
-        r.err = read_file(dir_ / "run.err");
+        r.out = read_text(dir_ / "run.out");
+        r.err = read_text(dir_ / "run.err");
         return r;
     }
 
@@ -123,7 +118,7 @@ class InputsOutputs : public testing::Test {
                                       std::vector<std::string> extra = {},
                                       const std::string& name = "run") {
         fs::path script = dir_ / (name + ".script");
-        write_file(script, script_text);
+        write_text(script, script_text);
         std::vector<std::string> args = {"--headless", "--dir", (dir_ / "dos").string(), "--script",
                                          script.string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -194,7 +189,7 @@ TEST_F(InputsOutputs, ScriptsThatCannotBeReadGive64) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
     // Larger than the bound, without the bytes: a file with a hole.
     fs::path big = dir_ / "big.script";
-    write_file(big, "");
+    write_text(big, "");
     fs::resize_file(big, 16 * 1024 * 1024 + 1);
     struct row {
         fs::path script;
@@ -271,7 +266,7 @@ TEST_F(InputsOutputs, AWriteThatFailsHalfWayKeepsThePreviousFile) {
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         fs::path target = dir_ / r.name;
-        write_file(target, "the previous file\n");
+        write_text(target, "the previous file\n");
         std::string script = "0 stick 0 0 0 0\n5 key enter\n";
         std::vector<std::string> extra;
         if (r.trace)
@@ -282,7 +277,7 @@ TEST_F(InputsOutputs, AWriteThatFailsHalfWayKeepsThePreviousFile) {
         finished f = run(headless(script, extra), {.out = "", .file_limit = 2048});
         EXPECT_EQ(f.code, 74) << f.err;
         EXPECT_NE(f.err.find("File too large"), std::string::npos) << f.err;
-        EXPECT_EQ(read_file(target), "the previous file\n");
+        EXPECT_EQ(read_text(target), "the previous file\n");
         EXPECT_EQ(hidden_files(dir_), std::vector<std::string>{});
     }
 }
@@ -326,7 +321,7 @@ TEST_F(InputsOutputs, SignalsEndAHeadlessRunWithWholeOutputs) {
         finished f = wait_for(pid);
         EXPECT_EQ(f.code, r.code);
         EXPECT_EQ(f.err, r.message);
-        std::string t = read_file(trace);
+        std::string t = read_text(trace);
         ASSERT_FALSE(t.empty());
         EXPECT_EQ(t.back(), '\n');
         std::size_t pos = 0, lines = 0;

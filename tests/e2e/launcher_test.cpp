@@ -17,21 +17,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/files.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void write_file(const fs::path& p, const std::string& bytes) {
-    std::ofstream out(p, std::ios::binary);
-    out << bytes;
-}
+using testing_support::read_text;
+using testing_support::write_text;
 
 // A 320x200 picture of 8 bits per pixel, run-length encoded, in colour 2 with
 // a grey ramp for a palette: enough for the program to start.
@@ -86,7 +81,7 @@ class Launcher : public testing::Test {
                ("e2e_" + std::string(info->name()) + "-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "dos");
-        write_file(dir_ / "dos" / "Manette.pcx", tiny_pcx());
+        write_text(dir_ / "dos" / "Manette.pcx", tiny_pcx());
     }
     void TearDown() override {
         if (!HasFailure())
@@ -120,8 +115,8 @@ class Launcher : public testing::Test {
         int status = 0;
         waitpid(pid, &status, 0);
         r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        r.out = read_file(out);
-        r.err = read_file(err);
+        r.out = read_text(out);
+        r.err = read_text(err);
         return r;
     }
 
@@ -129,7 +124,7 @@ class Launcher : public testing::Test {
     launched headless(const std::string& script_text, std::vector<std::string> extra = {},
                       const std::string& tag = "run") {
         fs::path script = dir_ / (tag + ".script");
-        write_file(script, script_text);
+        write_text(script, script_text);
         std::vector<std::string> args = {"--headless", "--dir", (dir_ / "dos").string(), "--script",
                                          script.string()};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -165,7 +160,7 @@ TEST_F(Launcher, WithoutAStickTheMessageIsAllThatShows) {
     EXPECT_EQ(r.out, std::string(no_stick_message) + "\n");
     EXPECT_EQ(r.err, "");
 
-    std::string d = read_file(dir_ / "end.bin");
+    std::string d = read_text(dir_ / "end.bin");
     ASSERT_EQ(d.size(), 72364u);
     EXPECT_EQ(d.substr(0, 8), std::string("TMDUMP\0\x01", 8));
     EXPECT_EQ(d.substr(8, 2), std::string("\x03\x00", 2));  // never left text mode
@@ -201,7 +196,7 @@ TEST_F(Launcher, RRestartsTheCalibration) {
     launched r = headless("10 key enter\n20 stick 0.5 -0.5 0.2 1\n30 key r\n50 key esc\n",
                           {"--trace", (dir_ / "t.jsonl").string()});
     ASSERT_EQ(r.code, 0) << r.err;
-    std::string trace = read_file(dir_ / "t.jsonl");
+    std::string trace = read_text(dir_ / "t.jsonl");
     auto lines = samples_of(trace);
     // The configuration made by R, then every processed axis at -32 while the stick rests.
     std::size_t r_line = lines.size();
@@ -220,7 +215,7 @@ TEST_F(Launcher, TheTraceShowsWhatTheDriverSees) {
     launched r = headless("10 key enter\n20 stick 1 -1 - 0\n25 press 1 3\n40 key esc\n",
                           {"--trace", (dir_ / "t.jsonl").string(), "--stick", "4a4b"});
     ASSERT_EQ(r.code, 0) << r.err;
-    auto lines = samples_of(read_file(dir_ / "t.jsonl"));
+    auto lines = samples_of(read_text(dir_ / "t.jsonl"));
     ASSERT_GT(lines.size(), 10u);
     // The driver's own start-up configuration comes first, at frame 0.
     EXPECT_EQ(lines[0].at("ConfigureManette"), "[2,100,20]");
@@ -315,14 +310,14 @@ TEST_F(Launcher, TheSameScriptGivesTheSameBytes) {
     for (int run_index = 0; run_index < 2; ++run_index) {
         std::string tag = "r" + std::to_string(run_index);
         fs::create_directories(dir_ / tag);
-        write_file(dir_ / tag / "s.script", script);
+        write_text(dir_ / tag / "s.script", script);
         launched r =
             run({"--headless", "--dir", (dir_ / "dos").string(), "--script",
                  (dir_ / tag / "s.script").string(), "--trace", (dir_ / tag / "t.jsonl").string()},
                 tag);
         ASSERT_EQ(r.code, 0) << r.err;
         for (const char* f : {"s.png", "d.bin", "e.bin", "t.jsonl"}) {
-            std::string bytes = read_file(dir_ / tag / f);
+            std::string bytes = read_text(dir_ / tag / f);
             EXPECT_FALSE(bytes.empty()) << f;
             if (run_index == 0) {
                 first[f] = bytes;
@@ -373,8 +368,8 @@ TEST_F(Launcher, AnOutputThatWouldOverwriteAnInputIsRefused) {
         EXPECT_NE(l.err.find(r.message_part), std::string::npos) << l.err;
         EXPECT_NE(l.err.find("would be overwritten"), std::string::npos) << l.err;
         EXPECT_EQ(std::count(l.err.begin(), l.err.end(), '\n'), 1) << l.err;
-        EXPECT_EQ(read_file(dir_ / "run.script"), script + r.lines);
-        EXPECT_EQ(read_file(dir_ / "dos" / "Manette.pcx"), picture);
+        EXPECT_EQ(read_text(dir_ / "run.script"), script + r.lines);
+        EXPECT_EQ(read_text(dir_ / "dos" / "Manette.pcx"), picture);
         EXPECT_FALSE(fs::exists(dir_ / "dos" / "manette.pcx.png")) << ++n;
     }
     // The same names elsewhere are fine.
@@ -440,8 +435,8 @@ TEST_F(Launcher, LinesAfterTheLastKeyStillRun) {
     EXPECT_NE(r.err.find("waits for a key at frame 0 and the script has none left"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(read_file(dir_ / "x.png").substr(0, 4), "\x89PNG");
-    std::string d = read_file(dir_ / "e.bin");
+    EXPECT_EQ(read_text(dir_ / "x.png").substr(0, 4), "\x89PNG");
+    std::string d = read_text(dir_ / "e.bin");
     ASSERT_FALSE(d.empty());
 }
 
@@ -451,7 +446,7 @@ TEST_F(Launcher, AShotInThePlanarModeIsAPicture) {
     launched r = headless("0 shot p.png\n", {"--video", "start-mode=102"});
     EXPECT_EQ(r.code, 124) << r.err;
     EXPECT_EQ(r.err.find("empty"), std::string::npos) << r.err;
-    std::string png = read_file(dir_ / "p.png");
+    std::string png = read_text(dir_ / "p.png");
     ASSERT_GT(png.size(), 24u);
     // IHDR: width and height, big-endian, at bytes 16..23.
     EXPECT_EQ(png.substr(16, 8), std::string("\0\0\x03\x20\0\0\x02\x58", 8));  // 800x600

@@ -9,20 +9,14 @@
 #include <iterator>
 #include <string>
 
+#include "tests/support/files.h"
 #include "tests/support/pcx_writer.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string contents(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void put(const fs::path& p, const std::string& bytes) {
-    std::ofstream(p, std::ios::binary) << bytes;
-}
+using testing_support::read_text;
+using testing_support::write_text;
 
 std::size_t entries(const fs::path& folder) {
     return static_cast<std::size_t>(
@@ -32,17 +26,17 @@ std::size_t entries(const fs::path& folder) {
 TEST(OutputFile, NothingShowsBeforeTheCommitAndTheWholeFileAfter) {
     testing_support::temp_folder folder;
     fs::path target = folder / "out.txt";
-    put(target, "old");
+    write_text(target, "old");
     ::chmod(target.c_str(), 0640);
     host::output_file f;
     std::string error;
     ASSERT_TRUE(f.open(target, &error)) << error;
     EXPECT_TRUE(f.write("new "));
     EXPECT_TRUE(f.write("bytes"));
-    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(read_text(target), "old");
     EXPECT_EQ(entries(folder.path()), 2u);  // and the temporary file beside it
     ASSERT_TRUE(f.commit(&error)) << error;
-    EXPECT_EQ(contents(target), "new bytes");
+    EXPECT_EQ(read_text(target), "new bytes");
     EXPECT_EQ(entries(folder.path()), 1u);
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640)) << "the old file's permissions";
 }
@@ -50,23 +44,23 @@ TEST(OutputFile, NothingShowsBeforeTheCommitAndTheWholeFileAfter) {
 TEST(OutputFile, ADiscardedFileLeavesThePreviousOne) {
     testing_support::temp_folder folder;
     fs::path target = folder / "out.txt";
-    put(target, "old");
+    write_text(target, "old");
     {
         host::output_file f;
         ASSERT_TRUE(f.open(target, nullptr));
         f.write("half");
     }  // never committed
-    EXPECT_EQ(contents(target), "old");
+    EXPECT_EQ(read_text(target), "old");
     EXPECT_EQ(entries(folder.path()), 1u);
 }
 
 TEST(OutputFile, ALinkIsFollowedAndStaysALink) {
     testing_support::temp_folder folder;
-    put(folder / "real.txt", "old");
+    write_text(folder / "real.txt", "old");
     fs::create_symlink("real.txt", folder / "link.txt");
     ASSERT_TRUE(host::write_output_file(folder / "link.txt", "new", 3, nullptr));
     EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
-    EXPECT_EQ(contents(folder / "real.txt"), "new");
+    EXPECT_EQ(read_text(folder / "real.txt"), "new");
 }
 
 TEST(OutputFile, DestinationsThatTakeNoFile) {
