@@ -51,8 +51,9 @@ static int launch(int argc, char** argv) {
         std::fprintf(stderr, "testmanette: %s\n", e.what());
         return host::exit_usage;
     }
-    if (options.help) {
-        std::fputs(host::usage_text().c_str(), stdout);
+    if (options.help || options.version) {
+        std::fputs(options.help ? host::usage_text().c_str() : host::version_text().c_str(),
+                   stdout);
         return 0;
     }
     if (options.dos_directory.empty())

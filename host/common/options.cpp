@@ -97,8 +97,13 @@ platform::video_adapter parse_video_option(std::string_view text) {
 
 launch_options parse_options(int argc, const char* const* argv) {
     launch_options o;
+    bool frames_given = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+        if (arg == "-h") {
+            o.help = true;
+            continue;
+        }
         if (arg.size() < 3 || arg.substr(0, 2) != "--")
             throw usage_error(quoted(arg) +
                               ": unexpected argument (options start with --; see --help)");
@@ -123,6 +128,9 @@ launch_options parse_options(int argc, const char* const* argv) {
         if (name == "--help") {
             flag();
             o.help = true;
+        } else if (name == "--version") {
+            flag();
+            o.version = true;
         } else if (name == "--headless") {
             flag();
             o.headless = true;
@@ -151,6 +159,7 @@ launch_options parse_options(int argc, const char* const* argv) {
             o.trace = parse_path(name, value());
         } else if (name == "--frames") {
             o.frames = parse_count(name, value(), 1, max_frame_number);
+            frames_given = true;
         } else if (name == "--video") {
             std::string_view v = value();
             if (v.empty())
@@ -222,46 +231,99 @@ launch_options parse_options(int argc, const char* const* argv) {
         for (const auto& [given, option] : window_only)
             if (given)
                 throw usage_error(std::string(option) + ": a window option, not for --headless");
+    } else if (frames_given) {
+        // The window runs in real time until the program ends.
+        throw usage_error("--frames: a headless option (virtual time), not for the window");
     }
     return o;
 }
 
 std::string usage_text() {
     const std::string models = listed(stick_models(), 12);
-    const std::string adapters = listed(platform::adapter_profiles(), 20);
+    const std::string adapters = listed(platform::adapter_profiles(), 18);
     return "Usage: testmanette [options]\n"
-           "Tests an analogue joystick on the game port of an emulated PC.\n"
+           "Tests an analogue joystick on the game port of an emulated PC: in a window\n"
+           "with a host joystick (the default), or headless in virtual time with scripted\n"
+           "input. Each option says where it applies: [both] front ends, [window] or\n"
+           "[headless] only; the other front end refuses it (exit code 64). A value comes\n"
+           "as the next argument or after '=' (--scale=2).\n"
            "\n"
-           "  --headless            no window: virtual time, input from --script\n"
-           "  --script FILE         scripted input and pictures, one 'FRAME COMMAND ARGS' a line\n"
-           "  --out DIR             where the script's shots and dumps go (default: the\n"
-           "                        script's folder); a script cannot write outside it\n"
-           "  --stick MODEL         what is plugged into the game port (default 4a4b):\n" +
+           "  --headless            no window: virtual time, input from --script only\n"
+           "  --help, -h            [both] this text\n"
+           "  --version             [both] the version of testmanette\n"
+           "\n"
+           "The emulated PC:\n"
+           "  --stick MODEL         [both] what is plugged into the game port, and in the\n"
+           "                        window how the host joystick appears on it (default\n"
+           "                        4a4b):\n" +
            models +
-           "  --dir DIR             the DOS current directory, where Manette.pcx is read\n"
-           "                        (default: the folder of the bundled picture)\n"
-           "  --heap BYTES          free memory that DOS reports (default 400000)\n"
-           "  --video NAME[,start-mode=HEX]  the video card (default vbe2); start-mode=HEX\n"
-           "                        starts in that mode instead of text mode 3:\n" +
+           "  --video NAME[,start-mode=HEX]  [both] the video card (default vbe2);\n"
+           "                        NAME,start-mode=HEX starts the program in that mode\n"
+           "                        instead of text mode 3, start-mode=HEX alone on vbe2:\n" +
            adapters +
-           "  --trace FILE          headless: one JSON line per joystick sample\n"
-           "  --frames N            headless: frames of virtual time before the run is cut\n"
-           "                        (default 4200, one minute; exit code 124)\n"
-           "  --scale N             window: pixel scale 1..16\n"
-           "  --fullscreen          window: full screen\n"
-           "  --aspect on|off       window: keep the 4:3 shape (default on)\n"
-           "  --renderer NAME       window: the SDL renderer to ask for\n"
-           "  --joystick INDEX|NAME window: the host joystick to use\n"
-           "  --list-joysticks      window: list the host joysticks and stop\n"
-           "  --demo                window: a moving demonstration stick\n"
-           "  --record FILE         window: write the session as a script\n"
-           "  --virtual-joystick FILE  window, for tests: a virtual joystick driven by a script\n"
-           "  --help                this text\n"
+           "  --dir DIR             [both] the DOS current directory, where Manette.pcx is\n"
+           "                        read (default: the folder of the bundled picture,\n"
+           "                        beside the launcher or in ../share/testmanette, else\n"
+           "                        the current folder)\n"
+           "  --heap BYTES          [both] the free memory DOS reports (default 400000)\n"
            "\n"
-           "Exit codes: the program's own (0 after Esc, 1 without a joystick, ...),\n"
-           "64 for a bad option or script, 74 when an output (shot, dump, trace,\n"
-           "recording, standard output) cannot be created or written, 124 when a\n"
-           "headless run is cut short, 129/130/143 after SIGHUP/SIGINT/SIGTERM.\n";
+           "Input and outputs:\n"
+           "  --script FILE         [both] scripted input, shots and dumps, one 'FRAME\n"
+           "                        COMMAND ARGS' a line (default: none); the window plays\n"
+           "                        it in real time instead of the joystick and --demo\n"
+           "  --out DIR             [both] where the script's shots and dumps go (default:\n"
+           "                        the script's folder); a script cannot write outside it\n"
+           "  --trace FILE          [both] one JSON line per joystick sample and per\n"
+           "                        reconfiguration (default: none)\n"
+           "  --frames N            [headless] frames of virtual time before the run is cut\n"
+           "                        with exit code 124 (default 4200, one minute); the\n"
+           "                        window runs in real time until the program ends\n"
+           "  --record FILE         [window] write the session as a script (default: none)\n"
+           "\n"
+           "The window:\n"
+           "  --joystick INDEX|NAME [window] the host joystick: its index in\n"
+           "                        --list-joysticks or part of its name (default: the\n"
+           "                        first found)\n"
+           "  --list-joysticks      [window] list the host joysticks, then exit 0\n"
+           "  --demo                [window] a stick that moves by itself, instead of the\n"
+           "                        host joystick\n"
+           "  --scale N             [window] the window's size, N times 320x240 (320x200\n"
+           "                        with --aspect off), 1..16 (default 3)\n"
+           "  --fullscreen          [window] start in full screen (default: a window)\n"
+           "  --aspect on|off       [window] on: every mode fills a 4:3 screen; off: square\n"
+           "                        pixels (default on)\n"
+           "  --renderer NAME       [window] draw through the SDL render driver NAME\n"
+           "                        (software, opengl, ...; default: none, the window's\n"
+           "                        own surface)\n"
+           "  --virtual-joystick FILE  [window] for tests: an SDL virtual joystick driven\n"
+           "                        by a script of stick, press, release, hat, unplug and\n"
+           "                        plug lines\n"
+           "\n"
+           "Keys in the window: every key goes to the program (Up, Down, Enter, Space, R,\n"
+           "Esc) except Alt+Enter, which switches full screen on and off. Closing the\n"
+           "window ends the run.\n"
+           "\n"
+           "Exit codes:\n"
+           "  0             Esc in the tester; --help, --version, --list-joysticks\n"
+           "  1             no joystick answers; a video or picture error screen\n"
+           "  2, 3, 5, ...  the DOS error of a failed open of the picture\n"
+           "  100, 103, 150..162, 203\n"
+           "                the \"Runtime error\" of a failed read, seek, close or memory\n"
+           "                allocation, printed on standard output\n"
+           "  64            a bad option or script, or an option the front end refuses\n"
+           "  69            [window] no window can be opened (no display, or the\n"
+           "                renderer fails)\n"
+           "  70            an internal error\n"
+           "  74            an output (shot, dump, trace, recording, standard output)\n"
+           "                cannot be created or written\n"
+           "  124           [headless] the run was cut: a key wait with no key left in\n"
+           "                the script, or --frames spent\n"
+           "  125           [window] the window was closed before the program ended\n"
+           "  129, 130, 143 SIGHUP, SIGINT (Ctrl+C), SIGTERM\n";
+}
+
+std::string version_text() {
+    return std::string("testmanette ") + TM_VERSION + "\n";
 }
 
 }  // namespace host

@@ -21,7 +21,8 @@ inline constexpr std::uint64_t default_frame_budget = 4200;
 inline constexpr std::uint64_t max_frame_number = 1'000'000'000'000;
 
 struct launch_options {
-    bool help = false;
+    bool help = false;     // --help, -h
+    bool version = false;  // --version
     bool headless = false;
 
     // --- the emulated PC ---
@@ -35,8 +36,8 @@ struct launch_options {
     std::filesystem::path script;  // empty: no script (no input at all)
     // --out: the folder of the script's shots and dumps; empty: the script's own.
     std::filesystem::path output_folder;
-    std::filesystem::path trace;  // empty: no trace
-    std::uint64_t frames = default_frame_budget;
+    std::filesystem::path trace;                  // empty: no trace
+    std::uint64_t frames = default_frame_budget;  // headless only: the window refuses --frames
 
     // --- the window host ---
     int scale = 0;  // 0: the window host's own choice
@@ -61,14 +62,19 @@ class usage_error : public std::runtime_error {
 
 // Reads argv[1..argc-1]. Options take their value as the next argument or
 // after '=' (--frames=70). Throws usage_error for an unknown option, a
-// missing or bad value, or a stray argument.
+// missing or bad value, a stray argument, or an option that the chosen front
+// end would not use (a window option with --headless, --frames without it).
 launch_options parse_options(int argc, const char* const* argv);
 
 // --video: a profile name, optionally followed by ",start-mode=HEX", or
 // "start-mode=HEX" alone for the default card. Throws usage_error.
 platform::video_adapter parse_video_option(std::string_view text);
 
-// The --help text.
+// The --help text: every option with the front ends it applies to, its
+// default, the video cards, the window's keys and every exit code.
 std::string usage_text();
+
+// The --version text, "testmanette VERSION" and a newline.
+std::string version_text();
 
 }  // namespace host

@@ -462,9 +462,20 @@ TEST_F(Launcher, AMissingPictureShowsTheFileErrorScreen) {
 TEST_F(Launcher, HelpDescribesTheOptions) {
     launched r = run({"--help"});
     EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
     for (const char* o : {"--headless", "--script FILE", "--out DIR", "--stick MODEL", "--dir DIR",
                           "--heap BYTES", "--trace FILE", "--frames N", "--video NAME"})
         EXPECT_NE(r.out.find(o), std::string::npos) << o;
+    launched h = run({"-h"}, "short");
+    EXPECT_EQ(h.code, 0);
+    EXPECT_EQ(h.out, r.out);
+}
+
+TEST_F(Launcher, VersionIsOneLine) {
+    launched r = run({"--version"});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("testmanette [0-9]+(\\.[0-9]+)+\n"))) << r.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <regex>
 #include <vector>
 
 namespace {
@@ -37,6 +38,8 @@ TEST(Options, EachOptionSetsItsField) {
     const std::vector<row> rows = {
         {{"--headless"}, [](auto& o) { return o.headless; }},
         {{"--help"}, [](auto& o) { return o.help; }},
+        {{"-h"}, [](auto& o) { return o.help && !o.version; }},
+        {{"--version"}, [](auto& o) { return o.version && !o.help; }},
         {{"--script", "s.txt"}, [](auto& o) { return o.script == "s.txt"; }},
         {{"--script=dir/s t.txt"}, [](auto& o) { return o.script == "dir/s t.txt"; }},
         {{"--stick", "none"}, [](auto& o) { return o.stick == "none"; }},
@@ -45,7 +48,7 @@ TEST(Options, EachOptionSetsItsField) {
         {{"--heap", "0"}, [](auto& o) { return o.heap_bytes == 0; }},
         {{"--heap=4294967295"}, [](auto& o) { return o.heap_bytes == 4294967295u; }},
         {{"--trace", "t.jsonl"}, [](auto& o) { return o.trace == "t.jsonl"; }},
-        {{"--frames", "10000"}, [](auto& o) { return o.frames == 10000; }},
+        {{"--headless", "--frames", "10000"}, [](auto& o) { return o.frames == 10000; }},
         {{"--video", "vbe1.2"}, [](auto& o) { return o.video.profile == "vbe1.2"; }},
         {{"--video=start-mode=101"},
          [](auto& o) { return o.video.profile == "vbe2" && o.video.start_mode == 0x101; }},
@@ -83,7 +86,9 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
     };
     const std::vector<row> rows = {
         {{"--nope"}, "--nope: unknown option"},
-        {{"-h"}, "unexpected argument"},
+        {{"-x"}, "unexpected argument"},
+        {{"-help"}, "unexpected argument"},
+        {{"--version=1"}, "--version: this option takes no value"},
         {{"file.txt"}, "unexpected argument"},
         {{"--script"}, "--script: a value is missing"},
         {{"--script="}, "--script: the file name is empty"},
@@ -116,6 +121,9 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
         {{"--record", "r.txt", "--headless"}, "--record: a window option"},
         {{"--headless", "--aspect", "off"}, "--aspect: a window option"},
         {{"--headless", "--joystick", "Pad"}, "--joystick: a window option"},
+        // The window runs in real time: a frame budget would do nothing there.
+        {{"--frames", "70"}, "--frames: a headless option (virtual time), not for the window"},
+        {{"--frames=70", "--demo"}, "--frames: a headless option"},
     };
     for (const row& r : rows) {
         std::string shown;
@@ -136,8 +144,26 @@ TEST(Options, HelpListsTheStickModelsAndTheVideoCards) {
     for (const char* model : {"none", "2a2b", "2a4b", "4a4b", "hat-buttons", "hat-axis4"})
         EXPECT_NE(help.find(std::string("    ") + model + " "), std::string::npos) << model;
     for (const auto& p : platform::adapter_profiles())
-        EXPECT_NE(help.find("    " + std::string(p.name) + " "), std::string::npos) << p.name;
+        EXPECT_NE(help.find("\n    " + std::string(p.name) + " "), std::string::npos) << p.name;
     EXPECT_NE(help.find("--heap BYTES"), std::string::npos);
+}
+
+TEST(Options, HelpFitsAnEightyColumnTerminal) {
+    std::string help = host::usage_text();
+    std::size_t from = 0, row = 1;
+    while (from < help.size()) {
+        std::size_t eol = help.find('\n', from);
+        ASSERT_NE(eol, std::string::npos) << "the help does not end with a newline";
+        EXPECT_LT(eol - from, 80u) << "row " << row << ": " << help.substr(from, eol - from);
+        from = eol + 1;
+        ++row;
+    }
+}
+
+TEST(Options, VersionNamesTheProgram) {
+    EXPECT_TRUE(
+        std::regex_match(host::version_text(), std::regex("testmanette [0-9]+(\\.[0-9]+)+\n")))
+        << host::version_text();
 }
 
 }  // namespace
