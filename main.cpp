@@ -13,12 +13,6 @@
 #define TM_WINDOW_HOST 1
 #endif
 
-// The source tree's assets/, the last place the bundled picture is looked for
-// (a build run from its own tree). This file sits at the root of the tree.
-#ifndef TM_SOURCE_ASSETS
-#define TM_SOURCE_ASSETS (std::filesystem::path(__FILE__).parent_path() / "assets")
-#endif
-
 namespace {
 
 constexpr int exit_internal_error = 70;
@@ -57,8 +51,7 @@ static int launch(int argc, char** argv) {
         return 0;
     }
     if (options.dos_directory.empty())
-        options.dos_directory =
-            host::picture_folder(launcher_folder(argc > 0 ? argv[0] : nullptr), TM_SOURCE_ASSETS);
+        options.dos_directory = host::picture_folder(launcher_folder(argc > 0 ? argv[0] : nullptr));
 
     try {
         if (options.headless)

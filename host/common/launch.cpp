@@ -48,8 +48,7 @@ struct current_machine_scope {
 
 }  // namespace
 
-std::filesystem::path picture_folder(const std::filesystem::path& launcher_folder,
-                                     const std::filesystem::path& source_assets) {
+std::filesystem::path picture_folder(const std::filesystem::path& launcher_folder) {
     if (holds_picture(launcher_folder))
         return launcher_folder;
     if (!launcher_folder.empty()) {
@@ -57,7 +56,7 @@ std::filesystem::path picture_folder(const std::filesystem::path& launcher_folde
         if (holds_picture(shared))
             return shared;
     }
-    return source_assets;
+    return {};
 }
 
 const stick_model* chosen_stick_model(const launch_options& options, std::FILE* err) {

@@ -50,11 +50,11 @@ class launch_host : public platform::host {
 };
 
 // Where the bundled picture is looked for when --dir is not given: the
-// launcher's own folder, then <prefix>/share/testmanette beside its bin/,
-// then `source_assets`. The first that holds Manette.pcx (any case of the
-// name, as DOS finds it); `source_assets` when none does.
-std::filesystem::path picture_folder(const std::filesystem::path& launcher_folder,
-                                     const std::filesystem::path& source_assets);
+// launcher's own folder (the build tree copies the picture there), then
+// <prefix>/share/testmanette beside its bin/ (as installed). The first that
+// holds Manette.pcx (any case of the name, as DOS finds it); empty when
+// neither does, and the run reads the picture from the current folder.
+std::filesystem::path picture_folder(const std::filesystem::path& launcher_folder);
 
 struct run_streams {
     std::FILE* out = stdout;  // the program's standard output and the final text screen
