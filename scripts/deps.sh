@@ -7,9 +7,12 @@ set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
 # The window tests run under Xvfb, which needs the keyboard compiler and maps
-# to take xdotool's keys.
+# to take xdotool's keys. The package stage validates the desktop entry, the
+# AppStream metadata and the manual page, and CPack's .deb needs file and
+# dpkg-shlibdeps.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils)
+               xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
+               desktop-file-utils appstream mandoc dpkg-dev file)
 
 case "${1:-}" in
     run) wanted=("${build_packages[@]}") ;;

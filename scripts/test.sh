@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the formatting check, the debug build, the plain
-# Release build a user makes, then the same tests under AddressSanitizer and
+# Release build a user makes and its package (installed, validated, made into
+# a .deb), then the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, then a short fuzzing run of the picture reader
 # and the soak runs.
 set -euo pipefail
@@ -20,6 +21,10 @@ echo "== plain Release build (as a user configures it), warnings as errors, and 
 cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DTM_WERROR=ON >/dev/null
 cmake --build build/plain -j"$jobs"
 ctest --test-dir build/plain --output-on-failure -j"$jobs"
+
+echo "== package"
+# The plain build's: cmake --install into a staging folder, the validators, the .deb.
+time packaging/check_package.sh build/plain
 
 echo "== sanitizer build and tests"
 cmake --preset asan >/dev/null
