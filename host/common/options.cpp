@@ -183,6 +183,15 @@ launch_options parse_options(int argc, const char* const* argv) {
             } else {
                 throw usage_error("--aspect: " + quoted(v) + " is neither on nor off");
             }
+        } else if (name == "--scaler") {
+            std::string_view v = value();
+            if (v == "sharp") {
+                o.scaler = window_scaler::sharp;
+            } else if (v == "nearest") {
+                o.scaler = window_scaler::nearest;
+            } else {
+                throw usage_error("--scaler: " + quoted(v) + " is neither sharp nor nearest");
+            }
         } else if (name == "--renderer") {
             std::string_view v = value();
             if (v.empty())
@@ -205,10 +214,14 @@ launch_options parse_options(int argc, const char* const* argv) {
         } else if (name == "--demo") {
             flag();
             o.demo = true;
+        } else if (name == "--raw-axes") {
+            flag();
+            o.raw_axes = true;
         } else if (name == "--record") {
             o.record = parse_path(name, value());
-        } else if (name == "--virtual-joystick") {
+        } else if (name == "--virtual-joystick" || name == "--virtual-gamepad") {
             o.virtual_joystick = parse_path(name, value());
+            o.virtual_gamepad = name == "--virtual-gamepad";
         } else {
             throw usage_error(escaped(name) + ": unknown option (see --help)");
         }
@@ -221,12 +234,15 @@ launch_options parse_options(int argc, const char* const* argv) {
             {o.scale != 0, "--scale"},
             {o.fullscreen, "--fullscreen"},
             {!o.aspect, "--aspect"},
+            {o.scaler != window_scaler::sharp, "--scaler"},
             {!o.renderer.empty(), "--renderer"},
             {o.joystick_index.has_value() || !o.joystick_name.empty(), "--joystick"},
             {o.list_joysticks, "--list-joysticks"},
             {o.demo, "--demo"},
+            {o.raw_axes, "--raw-axes"},
             {!o.record.empty(), "--record"},
-            {!o.virtual_joystick.empty(), "--virtual-joystick"},
+            {!o.virtual_joystick.empty(),
+             o.virtual_gamepad ? "--virtual-gamepad" : "--virtual-joystick"},
         };
         for (const auto& [given, option] : window_only)
             if (given)
@@ -287,17 +303,20 @@ std::string usage_text() {
            "  --list-joysticks      [window] list the host joysticks, then exit 0\n"
            "  --demo                [window] a stick that moves by itself, instead of the\n"
            "                        host joystick\n"
+           "  --raw-axes            [window] a gamepad in its own numbering, not its layout\n"
            "  --scale N             [window] the window's size, N times 320x240 (320x200\n"
            "                        with --aspect off), 1..16 (default 3)\n"
            "  --fullscreen          [window] start in full screen (default: a window)\n"
            "  --aspect on|off       [window] on: every mode fills a 4:3 screen; off: square\n"
            "                        pixels (default on)\n"
+           "  --scaler sharp|nearest  [window] even pixels or the nearest one (default sharp)\n"
            "  --renderer NAME       [window] draw through the SDL render driver NAME\n"
            "                        (software, opengl, ...; default: none, the window's\n"
            "                        own surface)\n"
            "  --virtual-joystick FILE  [window] for tests: an SDL virtual joystick driven\n"
            "                        by a script of stick, press, release, hat, unplug and\n"
            "                        plug lines\n"
+           "  --virtual-gamepad FILE  [window] for tests: the same, the device a gamepad\n"
            "\n"
            "Keys in the window: every key goes to the program (Up, Down, Enter, Space, R,\n"
            "Esc) except Alt+Enter, which switches full screen on and off. Closing the\n"

@@ -20,6 +20,10 @@ inline constexpr std::uint64_t default_frame_budget = 4200;
 // time in microseconds never overflows.
 inline constexpr std::uint64_t max_frame_number = 1'000'000'000'000;
 
+// How the window scales the frame: whole pixels then a smooth scale to the
+// size (sharp), or each window pixel the nearest frame pixel.
+enum class window_scaler { sharp, nearest };
+
 struct launch_options {
     bool help = false;     // --help, -h
     bool version = false;  // --version
@@ -43,14 +47,17 @@ struct launch_options {
     int scale = 0;  // 0: the window host's own choice
     bool fullscreen = false;
     bool aspect = true;  // keep the 4:3 shape of the screens of the time
+    window_scaler scaler = window_scaler::sharp;
     std::string renderer;
     // --joystick: a device index (all digits) or a name; neither when not given.
     std::optional<int> joystick_index;
     std::string joystick_name;
     bool list_joysticks = false;
     bool demo = false;
+    bool raw_axes = false;  // a gamepad in its own numbering, not SDL's gamepad layout
     std::filesystem::path record;
     std::filesystem::path virtual_joystick;  // test-only: a script drives a virtual joystick
+    bool virtual_gamepad = false;            // --virtual-gamepad: that device is a gamepad
 };
 
 // A refused command line; what() is one line without the program name, such

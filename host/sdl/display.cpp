@@ -5,6 +5,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/fonts.h"
+#include "platform/vga_palette.h"
+
 namespace host {
 
 namespace {
@@ -20,6 +23,74 @@ template <typename T>
 void append(std::vector<std::uint8_t>& out, const T& value) {
     const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
     out.insert(out.end(), p, p + sizeof value);
+}
+
+// The average of two pixels, `weight` 256ths of the way from p to q, each
+// of the four bytes on its own (two at a time: the products of one byte
+// stay within its 16 bits). weight 0 gives p, 256 gives q, exactly.
+std::uint32_t blend(std::uint32_t p, std::uint32_t q, std::uint32_t weight) {
+    const std::uint32_t keep = 256 - weight;
+    std::uint32_t even =
+        (((p & 0x00FF00FFu) * keep + (q & 0x00FF00FFu) * weight + 0x00800080u) >> 8) & 0x00FF00FFu;
+    std::uint32_t odd =
+        (((p >> 8) & 0x00FF00FFu) * keep + ((q >> 8) & 0x00FF00FFu) * weight + 0x00800080u) &
+        0xFF00FF00u;
+    return even | odd;
+}
+
+// Where destination pixel d of the sharp scale takes its colour: source
+// pixels a and b, b's weight in 256ths (0 when a alone).
+struct tap {
+    int a = 0;
+    int b = 0;
+    std::uint32_t weight = 0;
+    bool operator==(const tap&) const = default;
+};
+
+// The taps of `dest` pixels from `source` ones: the source first drawn k
+// times (k whole, the most that fits, at least 1), then that picture of
+// source x k pixels sampled at the centres of the destination's pixels,
+// linearly between its two nearest pixel centres. Those two show the same
+// source pixel except at the seam of two blocks.
+std::vector<tap> sharp_taps(int source, int dest) {
+    std::vector<tap> taps(static_cast<std::size_t>(dest));
+    const std::int64_t k = std::max(1, dest / source);
+    const std::int64_t whole = source * k;
+    const std::int64_t den = 2 * static_cast<std::int64_t>(dest);
+    for (int d = 0; d < dest; ++d) {
+        // Centre of d in the whole-multiple picture, in its pixels, less the
+        // half pixel to its first centre: ((2d + 1) whole - dest) / 2 dest.
+        std::int64_t num = (2 * static_cast<std::int64_t>(d) + 1) * whole - dest;
+        tap& t = taps[static_cast<std::size_t>(d)];
+        if (num <= 0)
+            continue;  // before the first centre: pixel 0
+        std::int64_t i = num / den;
+        if (i >= whole - 1) {
+            t.a = t.b = source - 1;  // beyond the last centre
+            continue;
+        }
+        t.a = static_cast<int>(i / k);
+        t.b = static_cast<int>((i + 1) / k);
+        if (t.a == t.b)
+            continue;
+        t.weight = static_cast<std::uint32_t>(((num % den) * 256 + den / 2) / den);
+        if (t.weight == 0)
+            t.b = t.a;
+    }
+    return taps;
+}
+
+// An RGB picture in the window's pixels.
+void pack_image(const rgb_image& image, const pixel_layout& layout, packed_frame& out) {
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.resize(static_cast<std::size_t>(image.width) *
+                      static_cast<std::size_t>(image.height));
+    const std::uint8_t* rgb = image.rgb.data();
+    for (std::uint32_t& p : out.pixels) {
+        p = layout.pack(rgb[0], rgb[1], rgb[2]);
+        rgb += 3;
+    }
 }
 
 }  // namespace
@@ -46,6 +117,16 @@ screen_rect fit_frame(int window_w, int window_h, int frame_w, int frame_h, bool
 window_size initial_window_size(int scale, bool aspect_4_3) {
     int n = scale > 0 ? scale : 3;
     return {320 * n, (aspect_4_3 ? 240 : 200) * n};
+}
+
+window_size fit_to_display(window_size wanted, int usable_w, int usable_h) {
+    if (usable_w <= 0 || usable_h <= 0 || wanted.w <= 0 || wanted.h <= 0 ||
+        (wanted.w <= usable_w && wanted.h <= usable_h))
+        return wanted;
+    std::int64_t w = wanted.w, h = wanted.h;
+    if (w * usable_h >= h * usable_w)  // the width is what does not fit
+        return {usable_w, std::max(1, static_cast<int>(h * usable_w / w))};
+    return {std::max(1, static_cast<int>(w * usable_h / h)), usable_h};
 }
 
 void draw_text_cursor(rgb_image& image, const platform::machine& m) {
@@ -100,15 +181,23 @@ void paint_display(const platform::machine& m, bool cursor_on, const pixel_layou
     rgb_image image = render_screen(m);
     if (g.text && cursor_on)
         draw_text_cursor(image, m);
-    out.width = image.width;
-    out.height = image.height;
-    out.pixels.resize(static_cast<std::size_t>(image.width) *
-                      static_cast<std::size_t>(image.height));
-    const std::uint8_t* rgb = image.rgb.data();
-    for (std::uint32_t& p : out.pixels) {
-        p = layout.pack(rgb[0], rgb[1], rgb[2]);
-        rgb += 3;
+    pack_image(image, layout, out);
+}
+
+void paint_text_cells(const std::vector<std::uint8_t>& cells, const pixel_layout& layout,
+                      packed_frame& out) {
+    if (cells.size() < 2 * text_cells) {
+        out = {};
+        return;
     }
+    static const platform::vga_dac text_dac = [] {
+        platform::vga_dac dac;
+        platform::load_default_palette_text(dac.rgb);
+        return dac;
+    }();
+    pack_image(render_text_cells(cells.data(), platform::font_8x16_table, text_dac,
+                                 text_cell_width::nine_dots),
+               layout, out);
 }
 
 std::vector<row_band> changed_rows(const packed_frame& before, const packed_frame& now) {
@@ -169,6 +258,89 @@ row_band scale_rows(const packed_frame& src, row_band band, std::uint32_t* dst, 
     return {fit.y + out.first, fit.y + out.last};
 }
 
+row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t* dst,
+                          int pitch_pixels, screen_rect fit) {
+    if (src.width <= 0 || src.height <= 0 || fit.w <= 0 || fit.h <= 0)
+        return {};
+    band.first = std::clamp(band.first, 0, src.height);
+    band.last = std::clamp(band.last, band.first, src.height);
+    // The taps depend on the sizes alone: kept from one call to the next
+    // (a moving marker redraws a few bands a frame, at the same sizes).
+    thread_local struct {
+        int width = 0, height = 0, fit_w = 0, fit_h = 0;
+        std::vector<tap> rows, columns;
+    } taps;
+    if (taps.width != src.width || taps.height != src.height || taps.fit_w != fit.w ||
+        taps.fit_h != fit.h) {
+        taps.rows = sharp_taps(src.height, fit.h);
+        taps.columns = sharp_taps(src.width, fit.w);
+        taps.width = src.width;
+        taps.height = src.height;
+        taps.fit_w = fit.w;
+        taps.fit_h = fit.h;
+    }
+    const std::vector<tap>& rows = taps.rows;
+    const std::vector<tap>& columns = taps.columns;
+    auto in_band = [&](int s) { return s >= band.first && s < band.last; };
+    int first = -1, last = -1;
+    for (int dy = 0; dy < fit.h; ++dy) {
+        const tap& t = rows[static_cast<std::size_t>(dy)];
+        if (in_band(t.a) || (t.weight > 0 && in_band(t.b))) {
+            if (first < 0)
+                first = dy;
+            last = dy + 1;
+        }
+    }
+    if (first < 0)
+        return {fit.y, fit.y};
+
+    // Source rows scaled across, the two last ones kept: a destination row
+    // needs one or two neighbours, and the next row mostly the same.
+    const auto w = static_cast<std::size_t>(fit.w);
+    std::array<std::vector<std::uint32_t>, 2> across{std::vector<std::uint32_t>(w),
+                                                     std::vector<std::uint32_t>(w)};
+    std::array<int, 2> held{-1, -1};
+    auto row_across = [&](int sy, int keep) -> const std::uint32_t* {
+        for (std::size_t i = 0; i < 2; ++i)
+            if (held[i] == sy)
+                return across[i].data();
+        std::size_t slot = held[0] == keep ? 1 : 0;
+        const std::uint32_t* s = src.pixels.data() + static_cast<std::size_t>(sy) * src.width;
+        std::uint32_t* out = across[slot].data();
+        for (std::size_t dx = 0; dx < w; ++dx) {
+            const tap& c = columns[dx];
+            out[dx] = c.weight == 0 ? s[c.a] : blend(s[c.a], s[c.b], c.weight);
+        }
+        held[slot] = sy;
+        return out;
+    };
+    const std::uint32_t* previous = nullptr;
+    tap previous_tap{-1, -1, 0};
+    for (int dy = first; dy < last; ++dy) {
+        const tap& t = rows[static_cast<std::size_t>(dy)];
+        std::uint32_t* row = dst + static_cast<std::ptrdiff_t>(fit.y + dy) * pitch_pixels + fit.x;
+        if (previous != nullptr && t == previous_tap) {
+            std::memcpy(row, previous, w * sizeof *row);
+        } else if (t.weight == 0) {
+            std::memcpy(row, row_across(t.a, -1), w * sizeof *row);
+        } else {
+            const std::uint32_t* a = row_across(t.a, t.b);
+            const std::uint32_t* b = row_across(t.b, t.a);
+            for (std::size_t dx = 0; dx < w; ++dx)
+                row[dx] = blend(a[dx], b[dx], t.weight);
+        }
+        previous = row;
+        previous_tap = t;
+    }
+    return {fit.y + first, fit.y + last};
+}
+
+row_band scale_frame_rows(window_scaler scaler, const packed_frame& src, row_band band,
+                          std::uint32_t* dst, int pitch_pixels, screen_rect fit) {
+    return scaler == window_scaler::sharp ? sharp_scale_rows(src, band, dst, pitch_pixels, fit)
+                                          : scale_rows(src, band, dst, pitch_pixels, fit);
+}
+
 bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
     // The small part first (mode, DAC, cursor), then the memory shown: both
     // compared where they lie, and copied only when they differ.
@@ -205,10 +377,25 @@ bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
 
 bool presenter::present(const platform::machine& m, std::uint64_t frame, bool whole) {
     bool cursor_on = m.geometry().text && cursor_phase_on(frame);
-    bool changed = snapshot_.update(m, cursor_on);
+    bool changed = snapshot_.update(m, cursor_on) || !cells_.empty();
+    cells_.clear();
     if (!changed && !whole)
         return false;
-    draw(m, changed, cursor_on, whole);
+    draw([&](const pixel_layout& layout,
+             packed_frame& out) { paint_display(m, cursor_on, layout, out); },
+         changed, whole);
+    return true;
+}
+
+bool presenter::present_cells(const std::vector<std::uint8_t>& cells, bool whole) {
+    bool changed = cells_.empty() || cells != cells_;
+    if (!changed && !whole)
+        return false;
+    cells_ = cells;
+    snapshot_.forget();
+    draw([&](const pixel_layout& layout,
+             packed_frame& out) { paint_text_cells(cells, layout, out); },
+         changed, whole);
     return true;
 }
 
@@ -217,26 +404,32 @@ namespace {
 struct texture_deleter {
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
 };
+using texture_ptr = std::unique_ptr<SDL_Texture, texture_deleter>;
 
 class renderer_presenter final : public presenter {
   public:
-    renderer_presenter(renderer_ptr renderer, bool aspect_4_3)
-        : renderer_(std::move(renderer)), aspect_4_3_(aspect_4_3) {}
+    renderer_presenter(renderer_ptr renderer, bool aspect_4_3, window_scaler scaler)
+        : renderer_(std::move(renderer)), aspect_4_3_(aspect_4_3), scaler_(scaler) {}
 
-    void draw(const platform::machine& m, bool changed, bool cursor_on, bool) override {
+    void draw(const painter& paint, bool changed, bool) override {
         SDL_Renderer* r = renderer_.get();
         if (changed || !texture_) {
-            paint_display(m, cursor_on, pixel_layout{}, painted_);
+            paint(pixel_layout{}, painted_);
             upload(painted_);
         }
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
-        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-        SDL_RenderClear(r);
         if (texture_) {
             screen_rect fit = fit_frame(out_w, out_h, texture_w_, texture_h_, aspect_4_3_);
+            SDL_Texture* shown =
+                scaler_ == window_scaler::sharp ? whole_pixels(fit) : texture_.get();
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
             SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
-            SDL_RenderCopy(r, texture_.get(), nullptr, &dst);
+            SDL_RenderCopy(r, shown, nullptr, &dst);
+        } else {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+            SDL_RenderClear(r);
         }
         SDL_RenderPresent(r);
     }
@@ -255,28 +448,60 @@ class renderer_presenter final : public presenter {
             if (!texture_)
                 return;
             SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
             texture_w_ = frame.width;
             texture_h_ = frame.height;
         }
         SDL_UpdateTexture(texture_.get(), nullptr, frame.pixels.data(), frame.width * 4);
     }
 
+    // The sharp scaler's first step on the renderer: the frame drawn k times
+    // (whole, the most that fits `fit` on each axis) into a target texture,
+    // which the renderer then scales smoothly to `fit`. The frame itself
+    // when `fit` is a whole multiple of it, or the renderer has no targets.
+    SDL_Texture* whole_pixels(screen_rect fit) {
+        SDL_Renderer* r = renderer_.get();
+        int w = std::max(1, fit.w / texture_w_) * texture_w_;
+        int h = std::max(1, fit.h / texture_h_) * texture_h_;
+        if ((w == fit.w && h == fit.h) || SDL_RenderTargetSupported(r) != SDL_TRUE)
+            return texture_.get();
+        if (!whole_ || whole_w_ != w || whole_h_ != h) {
+            whole_.reset(
+                SDL_CreateTexture(r, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_TARGET, w, h));
+            if (!whole_)
+                return texture_.get();
+            SDL_SetTextureBlendMode(whole_.get(), SDL_BLENDMODE_NONE);
+            SDL_SetTextureScaleMode(whole_.get(), SDL_ScaleModeLinear);
+            whole_w_ = w;
+            whole_h_ = h;
+        }
+        // Drawn again each time: a target's pixels may be lost with the device.
+        SDL_SetRenderTarget(r, whole_.get());
+        SDL_RenderCopy(r, texture_.get(), nullptr, nullptr);
+        SDL_SetRenderTarget(r, nullptr);
+        return whole_.get();
+    }
+
     renderer_ptr renderer_;
     bool aspect_4_3_ = true;
-    std::unique_ptr<SDL_Texture, texture_deleter> texture_;  // before the renderer goes
+    window_scaler scaler_ = window_scaler::sharp;
+    texture_ptr texture_;  // the textures go before the renderer
     int texture_w_ = 0;
     int texture_h_ = 0;
+    texture_ptr whole_;  // the sharp scaler's whole-pixel picture
+    int whole_w_ = 0;
+    int whole_h_ = 0;
     packed_frame painted_{};
 };
 
 class surface_presenter final : public presenter {
   public:
-    surface_presenter(SDL_Window* window, bool aspect_4_3)
-        : window_(window), aspect_4_3_(aspect_4_3) {}
+    surface_presenter(SDL_Window* window, bool aspect_4_3, window_scaler scaler)
+        : window_(window), aspect_4_3_(aspect_4_3), scaler_(scaler) {}
 
-    void draw(const platform::machine& m, bool changed, bool cursor_on, bool whole) override {
+    void draw(const painter& paint, bool changed, bool whole) override {
         if (fallback_) {
-            fallback_->draw(m, changed, cursor_on, whole);
+            fallback_->draw(paint, changed, whole);
             return;
         }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -286,8 +511,9 @@ class surface_presenter final : public presenter {
             // A display without 32-bit pixels: SDL's software renderer converts.
             renderer_ptr r(SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE));
             if (r) {
-                fallback_ = std::make_unique<renderer_presenter>(std::move(r), aspect_4_3_);
-                fallback_->draw(m, true, cursor_on, whole);
+                fallback_ =
+                    std::make_unique<renderer_presenter>(std::move(r), aspect_4_3_, scaler_);
+                fallback_->draw(paint, true, whole);
             }
             return;
         }
@@ -295,7 +521,7 @@ class surface_presenter final : public presenter {
                             surface->format->Bshift, surface->format->Amask};
         if (changed || !(layout == layout_)) {
             std::swap(shown_, painted_);
-            paint_display(m, cursor_on, layout, painted_);
+            paint(layout, painted_);
         }
         screen_rect fit =
             fit_frame(surface->w, surface->h, painted_.width, painted_.height, aspect_4_3_);
@@ -310,11 +536,12 @@ class surface_presenter final : public presenter {
         std::vector<SDL_Rect> rects;
         if (whole) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            scale_rows(painted_, {0, painted_.height}, pixels, pitch_pixels, fit);
+            scale_frame_rows(scaler_, painted_, {0, painted_.height}, pixels, pitch_pixels, fit);
         } else {
             // A moving marker changes a few rows of 200: only those are sent.
             for (const row_band& band : changed_rows(shown_, painted_)) {
-                row_band rows = scale_rows(painted_, band, pixels, pitch_pixels, fit);
+                row_band rows =
+                    scale_frame_rows(scaler_, painted_, band, pixels, pitch_pixels, fit);
                 if (rows.last > rows.first)
                     rects.push_back({fit.x, rows.first, fit.w, rows.last - rows.first});
             }
@@ -330,8 +557,9 @@ class surface_presenter final : public presenter {
   private:
     SDL_Window* window_;
     bool aspect_4_3_ = true;
+    window_scaler scaler_ = window_scaler::sharp;
     std::unique_ptr<renderer_presenter> fallback_;
-    packed_frame painted_{};  // the display as it is now
+    packed_frame painted_{};  // the picture as it is now
     packed_frame shown_{};    // as it was when last drawn on the surface
     pixel_layout layout_{};
     screen_rect fit_{};
@@ -339,12 +567,14 @@ class surface_presenter final : public presenter {
 
 }  // namespace
 
-std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspect_4_3) {
-    return std::make_unique<surface_presenter>(window, aspect_4_3);
+std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspect_4_3,
+                                                  window_scaler scaler) {
+    return std::make_unique<surface_presenter>(window, aspect_4_3, scaler);
 }
 
-std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3) {
-    return std::make_unique<renderer_presenter>(std::move(renderer), aspect_4_3);
+std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3,
+                                                   window_scaler scaler) {
+    return std::make_unique<renderer_presenter>(std::move(renderer), aspect_4_3, scaler);
 }
 
 int render_driver_index(const std::string& wanted) {

@@ -1,16 +1,19 @@
 // The window's picture of the emulated display: where the frame goes in the
-// window, the text cursor, and whether anything changed since the frame
-// before (an unchanged frame is not drawn again), all without SDL; then the
-// presenters, which put the picture in an SDL window, one per drawing path.
+// window, the scalers, the text cursor, and whether anything changed since
+// the frame before (an unchanged frame is not drawn again), all without SDL;
+// then the presenters, which put the picture in an SDL window, one per
+// drawing path.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "host/common/options.h"
 #include "host/common/screen.h"
 #include "platform/machine.h"
 
@@ -33,6 +36,10 @@ struct window_size {
     int w = 0, h = 0;
 };
 window_size initial_window_size(int scale, bool aspect_4_3);
+// A first size no larger than the display's usable area (`usable_w` x
+// `usable_h`; 0 or less: unknown, the size is kept): one that does not fit
+// becomes the largest of its shape that does.
+window_size fit_to_display(window_size wanted, int usable_w, int usable_h);
 
 // The VGA text cursor blinks with the vertical retrace: 16 frames on, 16 off.
 inline constexpr std::uint64_t cursor_blink_frames = 16;
@@ -76,6 +83,12 @@ struct packed_frame {
 void paint_display(const platform::machine& m, bool cursor_on, const pixel_layout& layout,
                    packed_frame& out);
 
+// A text screen of the window's own (80x25 cells of character and attribute
+// bytes, as in text memory) pictured as the text mode pictures its own: the
+// 8x16 font in 9-dot cells, the colours a mode set loads, no cursor.
+void paint_text_cells(const std::vector<std::uint8_t>& cells, const pixel_layout& layout,
+                      packed_frame& out);
+
 // Rows first..last-1 of a frame.
 struct row_band {
     int first = 0;
@@ -94,6 +107,21 @@ std::vector<row_band> changed_rows(const packed_frame& before, const packed_fram
 row_band scale_rows(const packed_frame& src, row_band band, std::uint32_t* dst, int pitch_pixels,
                     screen_rect fit);
 
+// Sharp, the same contract: each frame pixel first becomes a block of whole
+// pixels, the largest that fits `fit` on each axis, and that picture is then
+// scaled smoothly (bilinear) to `fit`. Every row and column of the frame
+// gets the same share of the window, only the seams between them blended,
+// where nearest neighbour makes some rows a pixel taller than others (3 and
+// 4 at the default 4:3 size). Where `fit` is a whole multiple of the frame
+// (--scale N with --aspect off) the pixels are nearest neighbour's. The
+// rows written are those a changed source row reaches, seams included.
+row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t* dst,
+                          int pitch_pixels, screen_rect fit);
+
+// One of the two, as --scaler chooses.
+row_band scale_frame_rows(window_scaler scaler, const packed_frame& src, row_band band,
+                          std::uint32_t* dst, int pitch_pixels, screen_rect fit);
+
 // Everything the picture of the display depends on, kept from one frame to
 // the next: the mode, the DAC, the cells or the pixels shown, and the cursor.
 // Copying and comparing those bytes costs far less than drawing the picture.
@@ -102,6 +130,8 @@ class display_snapshot {
     // Takes the state of `m` (with the cursor in the phase given); true when
     // it differs from the one taken before (always true the first time).
     bool update(const platform::machine& m, bool cursor_on);
+    // Something else was shown: the next update counts as a change.
+    void forget() { valid_ = false; }
 
   private:
     std::vector<std::uint8_t> header_;
@@ -121,13 +151,20 @@ class presenter {
     // The display of `m` at retrace `frame` (the text cursor blinks with it);
     // true when it was drawn.
     bool present(const platform::machine& m, std::uint64_t frame, bool whole);
+    // A text screen of the window's own instead (paint_text_cells), such as
+    // the one shown while the window waits for a joystick.
+    bool present_cells(const std::vector<std::uint8_t>& cells, bool whole);
+
+    // Paints the picture to show, in the window's pixel layout.
+    using painter = std::function<void(const pixel_layout&, packed_frame&)>;
 
   protected:
-    // `changed`: the display differs from the one drawn last.
-    virtual void draw(const platform::machine& m, bool changed, bool cursor_on, bool whole) = 0;
+    // `changed`: the picture differs from the one drawn last.
+    virtual void draw(const painter& paint, bool changed, bool whole) = 0;
 
   private:
     display_snapshot snapshot_{};
+    std::vector<std::uint8_t> cells_;  // the window's own screen drawn last; empty: the machine's
 };
 
 struct renderer_deleter {
@@ -135,13 +172,16 @@ struct renderer_deleter {
 };
 using renderer_ptr = std::unique_ptr<SDL_Renderer, renderer_deleter>;
 
-// The default: our own nearest-neighbour scaling straight onto the window's
+// The default: our own scaling (scale_frame_rows) straight onto the window's
 // framebuffer, and only the rows that changed sent to the display. A display
 // without 32-bit pixels goes through SDL's software renderer instead.
-std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspect_4_3);
+std::unique_ptr<presenter> make_surface_presenter(SDL_Window* window, bool aspect_4_3,
+                                                  window_scaler scaler);
 // --renderer NAME: a texture of the frame, scaled by `renderer`, which the
-// presenter owns.
-std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3);
+// presenter owns. Sharp: the frame is drawn in whole pixels into a texture
+// that the renderer then scales smoothly.
+std::unique_ptr<presenter> make_renderer_presenter(renderer_ptr renderer, bool aspect_4_3,
+                                                   window_scaler scaler);
 
 // SDL's render drivers, for --renderer: the index of the one named `wanted`
 // (any case), -2 when SDL has none of that name; and all their names, "a, b".

@@ -16,6 +16,21 @@ constexpr int virtual_buttons = 6;
 constexpr int virtual_hats = 2;
 constexpr const char* virtual_name = "TestManette virtual stick";
 
+// The virtual gamepad's own numbering (see joysticks.h), and the mapping that
+// tells SDL where its gamepad layout lies.
+constexpr const char* virtual_pad_name = "TestManette virtual gamepad";
+constexpr int virtual_pad_axes = 6;
+constexpr int virtual_pad_buttons = 8;
+constexpr int virtual_pad_left_trigger = 2;
+constexpr int virtual_pad_right_trigger = 5;
+// Its axis and button for the script's axes 1 to 4 and buttons 1 to 6.
+constexpr std::array<int, 4> virtual_pad_axis_of{0, 1, 3, 4};
+constexpr std::array<int, 6> virtual_pad_button_of{1, 2, 0, 3, 4, 5};
+constexpr const char* virtual_pad_mapping =
+    "x:b0,a:b1,b:b2,y:b3,leftshoulder:b4,rightshoulder:b5,back:b6,start:b7,"
+    "leftx:a0,lefty:a1,lefttrigger:a2,rightx:a3,righty:a4,righttrigger:a5,"
+    "dpup:h0.1,dpright:h0.2,dpdown:h0.4,dpleft:h0.8";
+
 std::string lower(std::string s) {
     for (char& c : s)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -67,7 +82,33 @@ Sint16 sdl_axis_from_position(double p) {
     return static_cast<Sint16>(std::lround(v * 32767.0));
 }
 
-void list_joysticks(std::FILE* out) {
+std::string_view layout_name(device_layout layout) {
+    return layout == device_layout::gamepad ? "gamepad layout" : "own numbering";
+}
+
+controller_state controller_from_gamepad(const gamepad_reading& pad) {
+    controller_state s;
+    for (std::size_t k = 0; k < gamepad_axes.size(); ++k) {
+        const std::optional<Sint16>& v = pad.axes[static_cast<std::size_t>(gamepad_axes[k])];
+        if (v)
+            s.axes[k] = position_from_sdl_axis(*v);
+        else
+            s.axes[k].reset();
+    }
+    for (std::size_t b = 0; b < gamepad_buttons.size(); ++b)
+        s.buttons[b] = pad.buttons[static_cast<std::size_t>(gamepad_buttons[b])];
+    auto down = [&](SDL_GameControllerButton b) {
+        return pad.buttons[static_cast<std::size_t>(b)];
+    };
+    Uint8 dpad = (down(SDL_CONTROLLER_BUTTON_DPAD_UP) ? SDL_HAT_UP : 0) |
+                 (down(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? SDL_HAT_DOWN : 0) |
+                 (down(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? SDL_HAT_LEFT : 0) |
+                 (down(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? SDL_HAT_RIGHT : 0);
+    s.hats[0] = hat_from_sdl(dpad);
+    return s;
+}
+
+void list_joysticks(std::FILE* out, bool raw_axes) {
     int n = SDL_NumJoysticks();
     if (n <= 0) {
         std::fputs("No joystick or gamepad found.\n", out);
@@ -85,11 +126,13 @@ void list_joysticks(std::FILE* out) {
         std::fprintf(out, "%d: %s: %d axes, %d buttons, %d hats, GUID %s", i,
                      device_name(i).c_str(), SDL_JoystickNumAxes(j), SDL_JoystickNumButtons(j),
                      SDL_JoystickNumHats(j), guid);
-        if (SDL_IsGameController(i)) {
+        bool gamepad = SDL_IsGameController(i) == SDL_TRUE;
+        if (gamepad) {
             const char* pad = SDL_GameControllerNameForIndex(i);
             std::fprintf(out, ", gamepad \"%s\"", pad != nullptr ? pad : "");
         }
-        std::fputc('\n', out);
+        std::fprintf(out, ", %s%s\n", layout_name(layout_for(gamepad, raw_axes)).data(),
+                     gamepad && raw_axes ? " (--raw-axes)" : "");
         SDL_JoystickClose(j);
     }
 }
@@ -103,20 +146,36 @@ bool joystick_port::matches(int device_index) const {
 }
 
 bool joystick_port::open(int device_index, std::FILE* err) {
-    SDL_Joystick* j = SDL_JoystickOpen(device_index);
+    bool gamepad = SDL_IsGameController(device_index) == SDL_TRUE;
+    SDL_GameController* c = nullptr;
+    SDL_Joystick* j = nullptr;
+    if (layout_for(gamepad, raw_axes_) == device_layout::gamepad) {
+        c = SDL_GameControllerOpen(device_index);
+        j = c != nullptr ? SDL_GameControllerGetJoystick(c) : nullptr;
+    } else {
+        j = SDL_JoystickOpen(device_index);
+    }
     if (j == nullptr) {
         std::fprintf(err, "testmanette: joystick %d (%s) cannot be opened: %s\n", device_index,
                      device_name(device_index).c_str(), SDL_GetError());
+        if (c != nullptr)
+            SDL_GameControllerClose(c);
         return false;
     }
+    controller_ = c;
     joystick_ = j;
     instance_ = SDL_JoystickInstanceID(j);
+    const char* n = SDL_JoystickName(j);
+    name_ = n != nullptr && *n != '\0' ? n : "(no name)";
     return true;
 }
 
 void joystick_port::close() {
-    if (joystick_ != nullptr)
+    if (controller_ != nullptr)
+        SDL_GameControllerClose(controller_);  // and its joystick
+    else if (joystick_ != nullptr)
         SDL_JoystickClose(joystick_);
+    controller_ = nullptr;
     joystick_ = nullptr;
     instance_ = -1;
 }
@@ -159,6 +218,20 @@ controller_state joystick_port::read() const {
         s.plugged = false;
         return s;
     }
+    if (controller_ != nullptr) {
+        gamepad_reading pad;
+        for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+            auto axis = static_cast<SDL_GameControllerAxis>(a);
+            if (SDL_GameControllerHasAxis(controller_, axis) == SDL_TRUE)
+                pad.axes[static_cast<std::size_t>(a)] =
+                    SDL_GameControllerGetAxis(controller_, axis);
+        }
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+            pad.buttons[static_cast<std::size_t>(b)] =
+                SDL_GameControllerGetButton(controller_,
+                                            static_cast<SDL_GameControllerButton>(b)) != 0;
+        return controller_from_gamepad(pad);
+    }
     int axes = SDL_JoystickNumAxes(joystick_);
     for (int k = 0; k < static_cast<int>(s.axes.size()); ++k) {
         if (k < axes)
@@ -178,7 +251,8 @@ controller_state joystick_port::read() const {
 
 // ----------------------------------------------------------- virtual_joystick
 
-virtual_joystick::virtual_joystick(script s) : script_(std::move(s)) {
+virtual_joystick::virtual_joystick(script s, bool gamepad)
+    : script_(std::move(s)), gamepad_(gamepad) {
     const script_event* bad = first_line_outside(
         script_, {script_command::stick, script_command::press, script_command::release,
                   script_command::hat, script_command::unplug, script_command::plug});
@@ -192,21 +266,48 @@ virtual_joystick::~virtual_joystick() {
     detach();
 }
 
+bool virtual_joystick::start(std::string* error) {
+    if (started_)
+        return true;
+    while (next_ < script_.timed.size() && script_.timed[next_].frame == 0)
+        play(script_.timed[next_++]);
+    started_ = true;
+    return !plugged_ || attach(error);
+}
+
 bool virtual_joystick::attach(std::string* error) {
     if (joystick_ != nullptr)
         return true;
     SDL_VirtualJoystickDesc desc{};
     desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
-    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
-    desc.naxes = virtual_axes;
-    desc.nbuttons = virtual_buttons;
-    desc.nhats = virtual_hats;
-    desc.name = virtual_name;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;  // a gamepad by the mapping below, not by SDL's guess
+    desc.naxes = static_cast<Uint16>(gamepad_ ? virtual_pad_axes : virtual_axes);
+    desc.nbuttons = static_cast<Uint16>(gamepad_ ? virtual_pad_buttons : virtual_buttons);
+    desc.nhats = static_cast<Uint16>(gamepad_ ? 1 : virtual_hats);
+    desc.name = gamepad_ ? virtual_pad_name : virtual_name;
     int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) {
         if (error != nullptr)
             *error = SDL_GetError();
         return false;
+    }
+    if (gamepad_) {
+        // The mapping's GUID without the name's checksum (bytes 2 and 3):
+        // SDL then finds it for this device.
+        SDL_JoystickGUID guid = SDL_JoystickGetDeviceGUID(index);
+        guid.data[2] = 0;
+        guid.data[3] = 0;
+        char guid_text[33] = {};
+        SDL_JoystickGetGUIDString(guid, guid_text, sizeof guid_text);
+        std::string mapping =
+            std::string(guid_text) + "," + virtual_pad_name + "," + virtual_pad_mapping;
+        if (SDL_GameControllerAddMapping(mapping.c_str()) < 0 ||
+            SDL_IsGameController(index) != SDL_TRUE) {
+            if (error != nullptr)
+                *error = std::string("SDL does not take the gamepad mapping: ") + SDL_GetError();
+            SDL_JoystickDetachVirtual(index);
+            return false;
+        }
     }
     joystick_ = SDL_JoystickOpen(index);
     if (joystick_ == nullptr) {
@@ -237,36 +338,49 @@ void virtual_joystick::detach() {
 void virtual_joystick::push_state() {
     if (joystick_ == nullptr)
         return;
-    for (int k = 0; k < virtual_axes; ++k) {
-        const std::optional<double>& a = state_.axes[static_cast<std::size_t>(k)];
+    auto axis = [&](std::size_t k) {
         // A device cannot lose an axis: an absent one rests at the centre.
-        SDL_JoystickSetVirtualAxis(joystick_, k, sdl_axis_from_position(a.value_or(0.0)));
+        return sdl_axis_from_position(state_.axes[k].value_or(0.0));
+    };
+    auto button = [&](std::size_t b) { return state_.buttons[b] ? SDL_PRESSED : SDL_RELEASED; };
+    if (gamepad_) {
+        for (std::size_t k = 0; k < virtual_pad_axis_of.size(); ++k)
+            SDL_JoystickSetVirtualAxis(joystick_, virtual_pad_axis_of[k], axis(k));
+        SDL_JoystickSetVirtualAxis(joystick_, virtual_pad_left_trigger, SDL_JOYSTICK_AXIS_MIN);
+        SDL_JoystickSetVirtualAxis(joystick_, virtual_pad_right_trigger, SDL_JOYSTICK_AXIS_MIN);
+        for (std::size_t b = 0; b < virtual_pad_button_of.size(); ++b)
+            SDL_JoystickSetVirtualButton(joystick_, virtual_pad_button_of[b], button(b));
+        SDL_JoystickSetVirtualHat(joystick_, 0, sdl_hat_bits(state_.hats[0]));
+        return;
     }
+    for (int k = 0; k < virtual_axes; ++k)
+        SDL_JoystickSetVirtualAxis(joystick_, k, axis(static_cast<std::size_t>(k)));
     for (int b = 0; b < virtual_buttons; ++b)
-        SDL_JoystickSetVirtualButton(
-            joystick_, b, state_.buttons[static_cast<std::size_t>(b)] ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickSetVirtualButton(joystick_, b, button(static_cast<std::size_t>(b)));
     for (int h = 0; h < virtual_hats; ++h)
         SDL_JoystickSetVirtualHat(joystick_, h,
                                   sdl_hat_bits(state_.hats[static_cast<std::size_t>(h)]));
 }
 
-void virtual_joystick::advance(std::uint64_t frame) {
-    while (next_ < script_.timed.size() && script_.timed[next_].frame <= frame) {
-        const script_event& e = script_.timed[next_++];
-        if (e.command == script_command::unplug) {
-            detach();
-            continue;
-        }
-        if (e.command == script_command::plug) {
+void virtual_joystick::play(const script_event& e) {
+    if (e.command == script_command::unplug || e.command == script_command::plug) {
+        plugged_ = e.command == script_command::plug;
+        if (started_ && plugged_)
             attach(nullptr);
-            continue;
-        }
-        scripted_stick s;
-        s.controller = state_;
-        s.apply(e);
-        state_ = s.controller;
-        push_state();
+        else if (started_)
+            detach();
+        return;
     }
+    scripted_stick s;
+    s.controller = state_;
+    s.apply(e);
+    state_ = s.controller;
+    push_state();
+}
+
+void virtual_joystick::advance(std::uint64_t frame) {
+    while (next_ < script_.timed.size() && script_.timed[next_].frame <= frame)
+        play(script_.timed[next_++]);
 }
 
 }  // namespace host

@@ -1,14 +1,18 @@
-// Host joysticks and gamepads through SDL's joystick API: the one device the
-// game port gets, chosen by --joystick, followed as it comes and goes, and
-// read as a controller_state for the stick model. Axes, buttons and hats are
-// taken as the device numbers them (a gamepad's too, without remapping).
+// Host joysticks and gamepads through SDL: the one device the game port gets,
+// chosen by --joystick, followed as it comes and goes, and read as a
+// controller_state for the stick model. A device that SDL knows as a gamepad
+// is read through SDL's game controller API in the gamepad layout below; any
+// other device (and a gamepad with --raw-axes) as the device numbers its axes,
+// buttons and hats.
 #pragma once
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "host/common/script.h"
 #include "host/sticks/stick_models.h"
@@ -30,13 +34,51 @@ double position_from_sdl_axis(Sint16 value);
 // A position as the value a virtual axis is set to; the inverse of the above.
 Sint16 sdl_axis_from_position(double p);
 
+// How a device's inputs reach the stick model.
+enum class device_layout {
+    own_numbering,  // axis n to axis n, button n to button n, hat n to hat n
+    gamepad,        // SDL's gamepad layout, whatever the device's numbering
+};
+// A gamepad gets the gamepad layout unless --raw-axes asks for its own numbering.
+constexpr device_layout layout_for(bool is_gamepad, bool raw_axes) {
+    return is_gamepad && !raw_axes ? device_layout::gamepad : device_layout::own_numbering;
+}
+std::string_view layout_name(device_layout layout);  // "gamepad layout", "own numbering"
+
+// The gamepad layout: the sticks' axes, the buttons and the d-pad of SDL's
+// game controller API that feed the stick model's axes 1 to 4 (left stick,
+// then right stick), buttons 1 to 6 (the face buttons A, B, X, Y, then the
+// left and right shoulders) and hat 1. The triggers, Back, Start, Guide and
+// the stick clicks have no place on the port.
+inline constexpr std::array<SDL_GameControllerAxis, 4> gamepad_axes{
+    SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY};
+inline constexpr std::array<SDL_GameControllerButton, 6> gamepad_buttons{
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
+
+// A gamepad as SDL's game controller API reads it, by SDL's own numbering.
+struct gamepad_reading {
+    std::array<std::optional<Sint16>, SDL_CONTROLLER_AXIS_MAX> axes{};  // nullopt: not on this pad
+    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
+};
+// The reading in the gamepad layout. The d-pad is hat 1, a diagonal counting
+// as its vertical direction as on a hat; hat 2 stays centred.
+controller_state controller_from_gamepad(const gamepad_reading& pad);
+
 // Prints every device SDL sees, one line each: index, name, axes, buttons,
-// hats, GUID, and the gamepad name SDL knows it by, if any.
-void list_joysticks(std::FILE* out);
+// hats, GUID, the gamepad name SDL knows it by, if any, and the layout the
+// device gets (with `raw_axes`: its own numbering, a gamepad's too).
+void list_joysticks(std::FILE* out, bool raw_axes);
 
 class joystick_port {
   public:
-    explicit joystick_port(joystick_choice choice) : choice_(std::move(choice)) {}
+    joystick_port(joystick_choice choice, bool raw_axes)
+        : choice_(std::move(choice)), raw_axes_(raw_axes) {}
     ~joystick_port() { close(); }
     joystick_port(const joystick_port&) = delete;
     joystick_port& operator=(const joystick_port&) = delete;
@@ -50,6 +92,12 @@ class joystick_port {
     bool device_removed(SDL_JoystickID instance);
 
     bool plugged() const { return joystick_ != nullptr; }
+    // The name of the device on the port, or of the last one there; empty
+    // when none has been.
+    const std::string& name() const { return name_; }
+    device_layout layout() const {
+        return controller_ != nullptr ? device_layout::gamepad : device_layout::own_numbering;
+    }
     // The device now (SDL has pumped its events); not plugged when none is open.
     controller_state read() const;
 
@@ -59,36 +107,53 @@ class joystick_port {
     void close();
 
     joystick_choice choice_;
+    bool raw_axes_ = false;
     SDL_Joystick* joystick_ = nullptr;
+    SDL_GameController* controller_ = nullptr;  // the gamepad layout: owns joystick_
     SDL_JoystickID instance_ = -1;
+    std::string name_;
 };
 
 // --virtual-joystick: an SDL virtual device that a script moves, so that the
 // window tests exercise the same device path as a real stick, hot-plug
 // included (unplug detaches the device, plug attaches a new one). Four
 // axes, six buttons and two hats.
+//
+// --virtual-gamepad: the same script moves a device that SDL knows as a
+// gamepad, through a mapping of our own: the script's axes 1 to 4 are its
+// left and right sticks, buttons 1 to 6 its A, B, X, Y and shoulders, hat 1
+// its d-pad, all where the gamepad layout takes them. Its own numbering is
+// that of many pads, unlike the layout: axes left X, left Y, left trigger
+// (at rest at its stop), right X, right Y, right trigger; buttons X, A, B,
+// Y, the shoulders, Back, Start; one hat.
 class virtual_joystick {
   public:
     // Refuses (script_error) a script with lines other than stick, press,
     // release, hat, unplug and plug.
-    explicit virtual_joystick(script s);
+    virtual_joystick(script s, bool gamepad);
     ~virtual_joystick();
     virtual_joystick(const virtual_joystick&) = delete;
     virtual_joystick& operator=(const virtual_joystick&) = delete;
 
-    // Attaches the device (before the port looks for one). False with an
-    // SDL message in *error when SDL cannot.
-    bool attach(std::string* error);
+    // Plays the lines of frame 0 and attaches the device, unless they
+    // unplugged it (the port then finds nothing at start). False with an SDL
+    // message in *error when SDL cannot attach it.
+    bool start(std::string* error);
     // Plays the lines due by this frame.
     void advance(std::uint64_t frame);
 
   private:
+    bool attach(std::string* error);
+    void play(const script_event& e);
     void push_state();
     void detach();
 
     script script_;
+    bool gamepad_ = false;
     std::size_t next_ = 0;
     controller_state state_{};
+    bool plugged_ = true;  // as the lines played so far leave it
+    bool started_ = false;
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID instance_ = -1;
 };

@@ -26,13 +26,14 @@
 #include "host/sdl/joysticks.h"
 #include "host/sdl/keyboard.h"
 #include "host/sdl/recorder.h"
+#include "host/sdl/status.h"
 #include "host/sticks/stick_models.h"
 
 namespace host {
 
 namespace {
 
-constexpr const char* window_title = "TestManette";
+constexpr const char* first_title = "TestManette";  // until the status is known
 // Set in the environment, the first frame drawn prints the wall-clock time
 // on stderr, for the start-up benchmark.
 constexpr const char* first_frame_variable = "TM_REPORT_FIRST_FRAME";
@@ -61,6 +62,13 @@ class sdl_library {
 struct window_deleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
+
+// Keys that type nothing by themselves: they do not close a failed run's
+// last screen (Alt is half of Alt+Enter).
+bool is_modifier(SDL_Scancode k) {
+    return (k >= SDL_SCANCODE_LCTRL && k <= SDL_SCANCODE_RGUI) || k == SDL_SCANCODE_CAPSLOCK ||
+           k == SDL_SCANCODE_NUMLOCKCLEAR || k == SDL_SCANCODE_SCROLLLOCK || k == SDL_SCANCODE_MODE;
+}
 
 void set_hints(const launch_options& options) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // our own, see stop_signal_scope
@@ -95,7 +103,14 @@ struct window_parts {
 // events (keys and text to the keyboard, joysticks coming and going to the
 // port, the window's own here), gives the machine the keystrokes and the
 // stick (live, the demo's or the replay's, which the script runner plays),
-// keeps the recording, and has the presenter draw what the machine shows.
+// keeps the recording, says in the title what is on the port, and has the
+// presenter draw what the machine shows. Before the program, with no
+// joystick, it shows the waiting screen; after a failed program, its last
+// screen until a key.
+//
+// Two clocks: the host's from the window's opening (the keyboard's repeat,
+// the --virtual-joystick script, the waiting screen) and the program's from
+// its start (its retrace, the recording and the replay).
 class window_host final : public launch_host, private script_sink {
   public:
     window_host(const launch_options& options, const stick_model& model, window_parts parts,
@@ -104,7 +119,8 @@ class window_host final : public launch_host, private script_sink {
         : options_(options),
           model_(model),
           parts_(std::move(parts)),
-          port_(joystick_choice{options.joystick_index, options.joystick_name}),
+          port_(joystick_choice{options.joystick_index, options.joystick_name}, options.raw_axes),
+          demo_(options.demo),
           virtual_stick_(std::move(virtual_stick)),
           recording_(std::move(recording)),
           report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
@@ -115,21 +131,23 @@ class window_host final : public launch_host, private script_sink {
     // Before the program runs: the devices present at start.
     void open_devices() {
         port_.open_at_start(stderr);
-        if (!port_.plugged() && !options_.demo && !player_)
-            std::fputs(
-                "testmanette: no joystick found: the port is empty until one is plugged in "
-                "(--demo plays a stick by itself)\n",
-                stderr);
+        // --stick none and a script need no device; --demo brings its own.
+        waiting_ = !port_.plugged() && !demo_ && !player_ && model_.name != "none";
+        update_status();
     }
 
     void attach(platform::machine& m) override {
         m_ = &m;
+        if (waiting_)
+            wait_for_a_stick();
         start_ = std::chrono::steady_clock::now();
         poll_input();
     }
 
     int finish(platform::machine& m, int code) override {
         m_ = &m;
+        // The program ended by itself, and failed: its last screen stays.
+        const bool failed = !aborted_ && code != 0;
         if (player_) {
             player_->run_at_end(*this);
             code = player_->exit_code(code);
@@ -138,14 +156,11 @@ class window_host final : public launch_host, private script_sink {
             std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
             output_error_ = true;
         }
-        return output_error_ ? exit_output_error : code;
+        code = output_error_ ? exit_output_error : code;
+        return failed ? hold_last_screen(code) : code;
     }
 
-    std::uint64_t now_us() override {
-        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
-                                              std::chrono::steady_clock::now() - start_)
-                                              .count());
-    }
+    std::uint64_t now_us() override { return since_us(start_); }
     void elapse_us(std::uint64_t) override {}  // real time runs by itself
     // Nothing here waits on the processor's time: the machine need not report it.
     std::uint64_t quiet_us() override { return std::numeric_limits<std::uint64_t>::max(); }
@@ -169,7 +184,7 @@ class window_host final : public launch_host, private script_sink {
         polled_ = true;
         polled_frame_ = frame;
         if (virtual_stick_)
-            virtual_stick_->advance(frame);
+            virtual_stick_->advance(host_frame());
         take_events();
         for (const platform::keystroke& k : typed_)
             deliver_key(frame, k);
@@ -177,12 +192,13 @@ class window_host final : public launch_host, private script_sink {
         if (player_)
             player_->run_due(frame, *this);
 
-        controller_state c = player_         ? player_->stick().controller
-                             : options_.demo ? demo_controller(frame)
-                                             : port_.read();
+        controller_state c = player_ ? player_->stick().controller
+                             : demo_ ? demo_controller(frame)
+                                     : port_.read();
         m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
         if (recording_)
             recording_->controller(frame, c);
+        update_status();
         check_stop();
     }
 
@@ -201,6 +217,7 @@ class window_host final : public launch_host, private script_sink {
 
   private:
     [[noreturn]] void stop(int code, const char* reason) {
+        aborted_ = true;
         throw platform::host_abort{code, reason};
     }
 
@@ -211,28 +228,31 @@ class window_host final : public launch_host, private script_sink {
             stop(exit_window_closed, "the window was closed");
     }
 
+    std::uint64_t since_us(std::chrono::steady_clock::time_point t) const {
+        return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                              std::chrono::steady_clock::now() - t)
+                                              .count());
+    }
+    std::uint64_t host_us() const { return since_us(opened_); }
+    std::uint64_t host_frame() const { return platform::frame_at_us(host_us()); }
+    void sleep_to_next_host_frame() const {
+        std::this_thread::sleep_until(
+            opened_ + std::chrono::microseconds(platform::frame_start_us(host_frame() + 1)));
+    }
+
     // The events of the frame: keys and text to the keyboard, joysticks
     // plugged in and out to the port, the window's own to the window.
     void take_events() {
         SDL_Event e{};
         while (SDL_PollEvent(&e) != 0) {
-            if (keyboard_input::verdict v = keyboard_.take(e, now_us());
+            if (keyboard_input::verdict v = keyboard_.take(e, host_us());
                 v != keyboard_input::verdict::not_a_key) {
                 if (v == keyboard_input::verdict::toggle_fullscreen)
                     toggle_fullscreen();
                 continue;
             }
+            take_window_event(e);
             switch (e.type) {
-                case SDL_QUIT:
-                    close_requested_ = true;
-                    break;
-                case SDL_WINDOWEVENT:
-                    if (e.window.event == SDL_WINDOWEVENT_CLOSE)
-                        close_requested_ = true;
-                    if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                        e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-                        window_dirty_ = true;
-                    break;
                 case SDL_JOYDEVICEADDED:
                     port_.device_added(e.jdevice.which, stderr);
                     break;
@@ -243,7 +263,116 @@ class window_host final : public launch_host, private script_sink {
                     break;
             }
         }
-        keyboard_.end_of_events(now_us(), typed_);
+        keyboard_.end_of_events(host_us(), typed_);
+    }
+
+    // The close button and the window's need to be drawn again.
+    void take_window_event(const SDL_Event& e) {
+        if (e.type == SDL_QUIT)
+            close_requested_ = true;
+        if (e.type != SDL_WINDOWEVENT)
+            return;
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            close_requested_ = true;
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            window_dirty_ = true;
+    }
+
+    // No joystick at start: the waiting screen, until one is plugged in (the
+    // one --joystick names, if it names one) or D gives the demo stick; Esc
+    // or Q ends the run with 0, as a user's quit.
+    void wait_for_a_stick() {
+        const std::vector<std::uint8_t> screen = waiting_screen_cells(options_.joystick_name);
+        for (;;) {
+            check_stop();
+            if (virtual_stick_)
+                virtual_stick_->advance(host_frame());
+            take_events();
+            check_stop();
+            bool quit = false;
+            for (const platform::keystroke& k : typed_) {
+                waiting_key key = waiting_key_of(k);
+                demo_ = demo_ || key == waiting_key::demo;
+                quit = quit || key == waiting_key::quit;
+            }
+            typed_.clear();  // the program has not started: they are not its keys
+            if (quit)
+                stop(0, "quit while waiting for a joystick");
+            if (demo_ || port_.plugged())
+                break;
+            update_status();
+            if (parts_.display->present_cells(screen, window_dirty_))
+                window_dirty_ = false;
+            sleep_to_next_host_frame();
+        }
+        waiting_ = false;
+        window_dirty_ = true;
+    }
+
+    // The program failed (a fatal screen, the tester's word that no stick
+    // answers): its last screen stays until a key or the close button, then
+    // the run ends with `code`. A signal still ends it at once.
+    int hold_last_screen(int code) {
+        ended_code_ = code;
+        ended_ = true;
+        update_status();
+        window_dirty_ = true;
+        for (;;) {
+            if (int sig = pending_stop_signal(); sig != 0) {
+                std::fprintf(stderr, "testmanette: %s\n", stop_signal_reason(sig));
+                return stop_signal_exit_code(sig);
+            }
+            SDL_Event e{};
+            while (SDL_PollEvent(&e) != 0) {
+                keyboard_input::verdict v = keyboard_.take(e, host_us());
+                if (v == keyboard_input::verdict::toggle_fullscreen) {
+                    toggle_fullscreen();
+                } else if (v != keyboard_input::verdict::not_a_key) {
+                    // A key pressed now; not the repeat of one held from before.
+                    if (e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
+                        !is_modifier(e.key.keysym.scancode))
+                        return code;
+                } else {
+                    take_window_event(e);
+                    if (close_requested_)
+                        return code;
+                }
+            }
+            show();
+            sleep_to_next_host_frame();
+        }
+    }
+
+    // What the title and standard error say about the port now.
+    window_status status() const {
+        using kind = window_status::kind;
+        auto said = [](kind what, std::string name = {},
+                       device_layout layout = device_layout::own_numbering, int code = 0) {
+            return window_status{what, std::move(name), layout, code};
+        };
+        if (ended_)
+            return said(kind::ended, "", device_layout::own_numbering, ended_code_);
+        if (player_)
+            return said(kind::script, options_.script.filename().string());
+        if (demo_)
+            return said(kind::demo);
+        if (model_.name == "none")
+            return said(kind::nothing);
+        if (port_.plugged())
+            return said(kind::device, port_.name(), port_.layout());
+        if (!port_.name().empty())
+            return said(kind::unplugged, port_.name());
+        return said(kind::waiting, options_.joystick_name);
+    }
+
+    void update_status() {
+        window_status now = status();
+        if (said_ && *said_ == now)
+            return;
+        SDL_SetWindowTitle(parts_.window.get(), window_title(now).c_str());
+        std::fprintf(stderr, "%s\n", status_line(now).c_str());
+        said_ = std::move(now);
     }
 
     void deliver_key(std::uint64_t frame, platform::keystroke k) {
@@ -286,6 +415,8 @@ class window_host final : public launch_host, private script_sink {
     window_parts parts_;
 
     joystick_port port_;
+    bool demo_ = false;     // --demo, or D on the waiting screen
+    bool waiting_ = false;  // no joystick at start: the waiting screen comes first
     std::unique_ptr<virtual_joystick> virtual_stick_;
     std::optional<script_runner> player_;
     std::unique_ptr<recording_file> recording_;  // --record
@@ -295,9 +426,14 @@ class window_host final : public launch_host, private script_sink {
     std::vector<platform::keystroke> typed_;  // the frame's keystrokes, delivered at once
 
     platform::machine* m_ = nullptr;
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point opened_ = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point start_ = opened_;
     bool window_dirty_ = true;
     bool close_requested_ = false;
+    bool aborted_ = false;  // the host ended the run (a signal, the close button, a quit)
+    bool ended_ = false;    // the program failed and its last screen is held
+    int ended_code_ = 0;
+    std::optional<window_status> said_;  // the status last put in the title
     bool polled_ = false;
     std::uint64_t polled_frame_ = 0;
     bool report_first_frame_ = false;
@@ -316,9 +452,11 @@ int open_window(const launch_options& options, window_parts& parts) {
         }
     }
     window_size size = initial_window_size(options.scale, options.aspect);
+    if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        size = fit_to_display(size, usable.w, usable.h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    parts.window.reset(SDL_CreateWindow(window_title, SDL_WINDOWPOS_CENTERED,
-                                        SDL_WINDOWPOS_CENTERED, size.w, size.h, flags));
+    parts.window.reset(SDL_CreateWindow(first_title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        size.w, size.h, flags));
     if (!parts.window) {
         std::fprintf(stderr, "testmanette: the window cannot be opened: %s\n", SDL_GetError());
         return exit_no_display;
@@ -330,25 +468,30 @@ int open_window(const launch_options& options, window_parts& parts) {
                          host::quoted(options.renderer).c_str(), SDL_GetError());
             return exit_no_display;
         }
-        parts.display = make_renderer_presenter(std::move(renderer), options.aspect);
+        parts.display =
+            make_renderer_presenter(std::move(renderer), options.aspect, options.scaler);
     } else {
-        parts.display = make_surface_presenter(parts.window.get(), options.aspect);
+        parts.display = make_surface_presenter(parts.window.get(), options.aspect, options.scaler);
     }
     return 0;
 }
 
-int list_devices(std::unique_ptr<virtual_joystick> virtual_stick) {
+const char* virtual_option(const launch_options& options) {
+    return options.virtual_gamepad ? "--virtual-gamepad" : "--virtual-joystick";
+}
+
+int list_devices(const launch_options& options, std::unique_ptr<virtual_joystick> virtual_stick) {
     sdl_library sdl(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     if (!sdl.ok()) {
         std::fprintf(stderr, "testmanette: --list-joysticks: %s\n", SDL_GetError());
         return exit_no_display;
     }
     std::string error;
-    if (virtual_stick && !virtual_stick->attach(&error)) {
-        std::fprintf(stderr, "testmanette: --virtual-joystick: %s\n", error.c_str());
+    if (virtual_stick && !virtual_stick->start(&error)) {
+        std::fprintf(stderr, "testmanette: %s: %s\n", virtual_option(options), error.c_str());
         return exit_usage;
     }
-    list_joysticks(stdout);
+    list_joysticks(stdout, options.raw_axes);
     virtual_stick.reset();
     return 0;
 }
@@ -365,8 +508,8 @@ int run_window(const launch_options& options) {
     std::unique_ptr<virtual_joystick> virtual_stick;
     try {
         if (!options.virtual_joystick.empty())
-            virtual_stick =
-                std::make_unique<virtual_joystick>(load_script(options.virtual_joystick));
+            virtual_stick = std::make_unique<virtual_joystick>(
+                load_script(options.virtual_joystick), options.virtual_gamepad);
     } catch (const script_error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return exit_usage;
@@ -374,7 +517,7 @@ int run_window(const launch_options& options) {
 
     set_hints(options);
     if (options.list_joysticks)
-        return list_devices(std::move(virtual_stick));
+        return list_devices(options, std::move(virtual_stick));
 
     if (int refused = check_outputs(options, replay ? &*replay : nullptr, stderr))
         return refused;
@@ -402,8 +545,8 @@ int run_window(const launch_options& options) {
     SDL_JoystickEventState(SDL_ENABLE);
     if (virtual_stick) {
         std::string error;
-        if (!virtual_stick->attach(&error)) {
-            std::fprintf(stderr, "testmanette: --virtual-joystick: %s\n", error.c_str());
+        if (!virtual_stick->start(&error)) {
+            std::fprintf(stderr, "testmanette: %s: %s\n", virtual_option(options), error.c_str());
             return exit_usage;
         }
     }

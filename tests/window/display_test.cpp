@@ -1,6 +1,6 @@
-// The window's picture: where the frame goes, the scaler, the rows that
-// changed, the 8-bit fast path against render_screen, the text cursor and
-// the unchanged-frame test.
+// The window's picture: where the frame goes, the window's first size, the
+// scalers, the rows that changed, the 8-bit fast path against render_screen,
+// the window's own text screen, the text cursor and the unchanged-frame test.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -51,6 +51,29 @@ TEST(InitialWindowSize, IsThe320x200ModeScaled) {
     EXPECT_EQ(host::initial_window_size(2, false).w, 640);
     EXPECT_EQ(host::initial_window_size(2, false).h, 400);
     EXPECT_EQ(host::initial_window_size(1, true).h, 240);
+}
+
+struct display_case {
+    host::window_size wanted;
+    int usable_w, usable_h;
+    host::window_size expected;
+};
+
+TEST(FitToDisplay, KeepsASizeThatFitsAndShrinksOneThatDoesNotToItsShape) {
+    const display_case cases[] = {
+        {{960, 720}, 1920, 1080, {960, 720}},
+        {{960, 720}, 960, 720, {960, 720}},      // just fits
+        {{1600, 1200}, 1024, 768, {1024, 768}},  // --scale 5 at 4:3
+        {{1600, 1000}, 1024, 768, {1024, 640}},  // the width does not fit
+        {{960, 720}, 1366, 705, {940, 705}},     // the height does not (a panel below)
+        {{4800, 3600}, 800, 600, {800, 600}},
+        {{960, 720}, 0, 0, {960, 720}},  // the display's size unknown
+    };
+    for (const display_case& c : cases) {
+        host::window_size got = host::fit_to_display(c.wanted, c.usable_w, c.usable_h);
+        EXPECT_EQ(got.w, c.expected.w) << c.wanted.w << "x" << c.wanted.h << " in " << c.usable_w;
+        EXPECT_EQ(got.h, c.expected.h) << c.wanted.w << "x" << c.wanted.h << " in " << c.usable_w;
+    }
 }
 
 host::packed_frame numbered_frame(int w, int h) {
@@ -109,6 +132,131 @@ INSTANTIATE_TEST_SUITE_P(Sizes, Scaler,
                                            scale_case{72, 40, 64, 48, {0, 0, 64, 48}},  // smaller
                                            scale_case{5, 3, 5, 3, {0, 0, 5, 3}}));      // 1:1
 
+// A picture of pixels whose four bytes all differ from their neighbours'.
+host::packed_frame random_frame(int w, int h, unsigned seed) {
+    host::packed_frame f;
+    f.width = w;
+    f.height = h;
+    std::mt19937 random(seed);
+    for (int i = 0; i < w * h; ++i)
+        f.pixels.push_back(static_cast<std::uint32_t>(random()));
+    return f;
+}
+
+std::vector<std::uint32_t> scaled(host::window_scaler scaler, const host::packed_frame& src,
+                                  int pitch, int dst_h, screen_rect fit) {
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(pitch) * dst_h, 0xDEADBEEF);
+    host::scale_frame_rows(scaler, src, {0, src.height}, out.data(), pitch, fit);
+    return out;
+}
+
+TEST(SharpScaler, IsNearestNeighbourWhereTheSizeIsAWholeMultiple) {
+    const scale_case cases[] = {
+        {320, 200, 320, 200, {0, 0, 320, 200}},  // --scale 1 --aspect off: the same pixels
+        {32, 20, 96, 60, {0, 0, 96, 60}},
+        {32, 20, 100, 70, {2, 4, 64, 60}},  // 2 across, 3 down
+        {5, 3, 5, 3, {0, 0, 5, 3}},
+    };
+    for (const scale_case& c : cases) {
+        host::packed_frame src = random_frame(c.src_w, c.src_h, 3);
+        EXPECT_EQ(scaled(host::window_scaler::sharp, src, c.pitch, c.dst_h, c.fit),
+                  scaled(host::window_scaler::nearest, src, c.pitch, c.dst_h, c.fit))
+            << c.src_w << "x" << c.src_h << " onto " << c.fit.w << "x" << c.fit.h;
+    }
+}
+
+TEST(SharpScaler, GivesEveryRowTheSameShareAtTheDefault4To3Size) {
+    // 200 rows on 720: nearest makes them 3 and 4 pixels tall. Here each white
+    // row, alone on black, must light 3.6 rows' worth, give or take the blend
+    // at its two seams, and every window row shows one row or blends two
+    // neighbours.
+    const int rows = 200, dest = 720;
+    for (int white = 0; white < rows; ++white) {
+        host::packed_frame src;
+        src.width = 1;
+        src.height = rows;
+        src.pixels.assign(rows, 0);
+        src.pixels[static_cast<std::size_t>(white)] = 0x00FFFFFF;
+        std::vector<std::uint32_t> out(dest, 0);
+        host::sharp_scale_rows(src, {0, rows}, out.data(), 1, {0, 0, 1, dest});
+        double lit = 0;
+        int pure = 0;
+        for (std::uint32_t p : out) {
+            ASSERT_EQ(p & 0xFF, (p >> 8) & 0xFF);  // the same blend in every byte
+            lit += (p & 0xFF) / 255.0;
+            pure += (p & 0xFF) == 0xFF ? 1 : 0;
+        }
+        // The first and last rows lose half a seam to the picture's edge.
+        double want = white == 0 || white == rows - 1 ? 3.6 - 0.4 : 3.6;
+        EXPECT_NEAR(lit, want, 0.45) << "row " << white;
+        EXPECT_GE(pure, 2) << "row " << white;
+        EXPECT_LE(pure, 3) << "row " << white;
+    }
+}
+
+TEST(SharpScaler, BlendsOnlyNeighbouringPixelsAndKeepsTheStops) {
+    // Black and white columns: every window pixel is black, white, or a grey
+    // between two neighbours; a picture of one colour stays exactly that colour.
+    host::packed_frame stripes;
+    stripes.width = 8;
+    stripes.height = 1;
+    for (int x = 0; x < 8; ++x)
+        stripes.pixels.push_back(x % 2 == 0 ? 0 : 0xFFFFFFFF);
+    std::vector<std::uint32_t> out(29, 0);
+    host::sharp_scale_rows(stripes, {0, 1}, out.data(), 29, {0, 0, 29, 1});
+    EXPECT_EQ(out.front(), 0u);
+    EXPECT_EQ(out.back(), 0xFFFFFFFFu);
+    for (std::uint32_t p : out)
+        ASSERT_EQ(p, (p & 0xFF) * 0x01010101u) << std::hex << p;
+    host::packed_frame plain;
+    plain.width = 7;
+    plain.height = 5;
+    plain.pixels.assign(35, 0x12345678u);
+    std::vector<std::uint32_t> flat(23 * 17, 0);
+    host::sharp_scale_rows(plain, {0, 5}, flat.data(), 23, {0, 0, 23, 17});
+    EXPECT_EQ(flat, std::vector<std::uint32_t>(23 * 17, 0x12345678u));
+}
+
+class SharpBands : public ::testing::TestWithParam<scale_case> {};
+
+TEST_P(SharpBands, ARedrawnBandGivesThePictureOfTheWholeFrame) {
+    // The presenter redraws only the source rows that changed: with their
+    // seams, the rows written must be all that changed in the window.
+    const scale_case& c = GetParam();
+    host::packed_frame before = random_frame(c.src_w, c.src_h, 1);
+    for (int first = 0; first < c.src_h; first += 3) {
+        host::row_band band{first, std::min(first + 1 + first % 4, c.src_h)};
+        host::packed_frame now = before;
+        host::packed_frame changes = random_frame(c.src_w, c.src_h, 100 + first);
+        for (int y = band.first; y < band.last; ++y)
+            for (int x = 0; x < c.src_w; ++x)
+                now.pixels[static_cast<std::size_t>(y * c.src_w + x)] =
+                    changes.pixels[static_cast<std::size_t>(y * c.src_w + x)];
+        std::vector<std::uint32_t> window =
+            scaled(host::window_scaler::sharp, before, c.pitch, c.dst_h, c.fit);
+        std::vector<std::uint32_t> untouched = window;
+        host::row_band rows = host::sharp_scale_rows(now, band, window.data(), c.pitch, c.fit);
+        ASSERT_EQ(window, scaled(host::window_scaler::sharp, now, c.pitch, c.dst_h, c.fit))
+            << "band " << band.first << ".." << band.last;
+        // Nothing outside the rows it says it wrote.
+        for (int y = 0; y < c.dst_h; ++y) {
+            if (y >= rows.first && y < rows.last)
+                continue;
+            for (int x = 0; x < c.pitch; ++x)
+                ASSERT_EQ(window[static_cast<std::size_t>(y * c.pitch + x)],
+                          untouched[static_cast<std::size_t>(y * c.pitch + x)])
+                    << "row " << y << " outside " << rows.first << ".." << rows.last;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, SharpBands,
+                         ::testing::Values(scale_case{32, 20, 96, 72, {0, 0, 96, 72}},  // 3, 3.6
+                                           scale_case{32, 20, 100, 80, {2, 4, 96, 72}},
+                                           scale_case{32, 20, 41, 29, {0, 0, 37, 29}},   // odd
+                                           scale_case{72, 40, 64, 48, {0, 0, 64, 48}},   // smaller
+                                           scale_case{20, 8, 60, 24, {0, 0, 60, 24}}));  // whole
+
 TEST(ChangedRows, GathersNeighbouringRowsIntoBands) {
     host::packed_frame a = numbered_frame(8, 12);
     host::packed_frame b = a;
@@ -162,6 +310,24 @@ TEST(PaintDisplay, DrawsTheTextCursorOnlyInItsVisiblePhase) {
     host::paint_display(m, true, {}, on);
     EXPECT_EQ(off, packed_render(m, {}));
     EXPECT_NE(on, off);
+}
+
+TEST(PaintTextCells, PicturesTheWindowsOwnScreenAsTheTextModeWould) {
+    // The same cells in the machine's text memory after a mode set, pictured
+    // by render_screen, give the same pixels.
+    testing_support::fresh_machine fm;
+    platform::machine& m = fm.pc();
+    m.bios_set_mode(0x03);
+    std::vector<std::uint8_t> cells(4000);
+    std::mt19937 random(5);
+    for (std::uint8_t& c : cells)
+        c = static_cast<std::uint8_t>(random());
+    std::copy(cells.begin(), cells.end(), m.text_memory());
+    host::packed_frame painted;
+    host::paint_text_cells(cells, {}, painted);
+    EXPECT_EQ(painted, packed_render(m, {}));
+    host::paint_text_cells(std::vector<std::uint8_t>(10), {}, painted);
+    EXPECT_EQ(painted.width, 0);  // too short to be a screen: nothing
 }
 
 TEST(DrawTextCursor, UnderlinesTheCrtcCellInItsForegroundColour) {

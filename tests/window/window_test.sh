@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Window tests: the real launcher in a window under Xvfb, keys from xdotool,
-# the stick from an SDL virtual joystick (--virtual-joystick), pictures taken
-# from outside with ImageMagick's import and compared pixel for pixel with
-# the headless host's pictures of the same input.
+# the stick from an SDL virtual joystick (--virtual-joystick) or gamepad
+# (--virtual-gamepad), pictures taken from outside with ImageMagick's import
+# and compared pixel for pixel with the headless host's pictures of the same
+# input (or, for the waiting screen that no headless run shows, with
+# WAITING_PICTURE's), the title read with xdotool.
 #
-#   window_test.sh CASE LAUNCHER
+#   window_test.sh CASE LAUNCHER [WAITING_PICTURE]
 set -uo pipefail
 
 case_name=$1
 launcher=$2
+waiting_picture=${3:-}
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -26,7 +29,7 @@ fail() {
 }
 
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
     [[ -s $work/display ]] || fail "Xvfb did not start"
@@ -44,7 +47,7 @@ launch() {
     app_pid=$!
     window=""
     for _ in $(seq 200); do
-        window=$(xdotool search --name '^TestManette$' 2>/dev/null | head -1)
+        window=$(xdotool search --name '^TestManette' 2>/dev/null | head -1)
         [[ -n $window ]] && break
         kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended before its window showed"
         sleep 0.05
@@ -54,6 +57,28 @@ launch() {
 }
 
 key() { xdotool windowfocus --sync "$window" key "$1" 2>/dev/null || fail "key $1 not sent"; }
+
+# wait_title TITLE SECONDS: the window's title is TITLE in time.
+wait_title() {
+    local want=$1 seconds=$2 now=""
+    for _ in $(seq $((seconds * 20))); do
+        now=$(xdotool getwindowname "$window" 2>/dev/null)
+        [[ $now == "$want" ]] && return 0
+        kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended with the title '$now', not '$want'"
+        sleep 0.05
+    done
+    fail "the title stayed '$now', not '$want'"
+}
+
+# The window at the text mode's 720x400, all of it on the screen: its
+# pictures are then a headless shot's of a text screen.
+text_size() {
+    xdotool windowmove "$window" 0 0 2>/dev/null || fail "the window was not moved"
+    xdotool windowsize --sync "$window" 720 400 2>/dev/null || fail "the window was not resized"
+}
+
+# count TEXT FILE: the lines of FILE that hold TEXT.
+count() { grep -cF -- "$1" "$2"; }
 
 shot() { import -window "$window" "$1" 2>/dev/null; }
 
@@ -98,8 +123,14 @@ case $case_name in
 list_joysticks)
     echo "0 stick 0 0 0 0" >"$work/vj"
     out=$("$launcher" --virtual-joystick "$work/vj" --list-joysticks) || fail "exit code $?"
-    [[ $out == *"TestManette virtual stick: 4 axes, 6 buttons, 2 hats, GUID "* ]] ||
+    [[ $out == *"TestManette virtual stick: 4 axes, 6 buttons, 2 hats, GUID "*", own numbering" ]] ||
         fail "unexpected list: $out"
+    out=$("$launcher" --virtual-gamepad "$work/vj" --list-joysticks) || fail "exit code $?"
+    [[ $out == *"TestManette virtual gamepad: 6 axes, 8 buttons, 1 hats, GUID "*', gamepad "TestManette virtual gamepad", gamepad layout' ]] ||
+        fail "unexpected list: $out"
+    out=$("$launcher" --virtual-gamepad "$work/vj" --raw-axes --list-joysticks) || fail "exit code $?"
+    [[ $out == *', gamepad "TestManette virtual gamepad", own numbering (--raw-axes)' ]] ||
+        fail "unexpected list with --raw-axes: $out"
     ;;
 
 menu_live_unplug_plug)
@@ -130,13 +161,21 @@ HL
     distinct "$work/live.png" "$work/unplugged.png"
     start_display
     launch --virtual-joystick "$work/vj"
+    wait_title "TestManette - TestManette virtual stick" 10
     wait_for "$work/menu.png" 10
     key Return
     wait_for "$work/live.png" 12      # marker, bars and B1 "OUI" where the stick is
     wait_for "$work/unplugged.png" 12
+    wait_title "TestManette - TestManette virtual stick unplugged" 5
     wait_for "$work/plugged.png" 12
+    wait_title "TestManette - TestManette virtual stick" 5
     key Escape
     finish_with 0
+    # Once per change on standard error.
+    [[ $(count "on the game port: TestManette virtual stick (own numbering)" "$work/app.err") == 2 ]] ||
+        fail "the device was not named once each time it came"
+    [[ $(count "TestManette virtual stick unplugged: the port is empty" "$work/app.err") == 1 ]] ||
+        fail "the unplug was not said once"
     ;;
 
 record_then_replay)
@@ -223,22 +262,146 @@ demo)
 
 sigint_and_close)
     start_display
-    # No stick: the tester says so in text mode and ends with 1; the window
-    # host prints the text screen as the prompt would have kept it.
-    echo "0 unplug" >"$work/vj"
-    "$launcher" --virtual-joystick "$work/vj" >"$work/app.out" 2>"$work/app.err"
-    rc=$?
-    [[ $rc == 1 ]] || fail "exit code $rc without a stick, not 1"
+    # --stick none: the tester says in text mode that no stick answers and
+    # ends with 1. The window keeps that screen until a key; then the host
+    # prints the text screen as the prompt would have kept it.
+    launch --stick none
+    wait_title "TestManette - ended with exit code 1: press a key to close" 10
+    key space
+    finish_with 1
     grep -q . "$work/app.out" || fail "the text screen was not printed"
     headless --stick none || true
     cmp -s "$work/app.out" "$work/headless.out" || fail "the text screen differs from the headless one"
-    # Ctrl+C ends the run at once with 130.
+    # Ctrl+C ends the run at once with 130, the kept screen's too.
+    launch --stick none
+    wait_title "TestManette - ended with exit code 1: press a key to close" 10
+    kill -INT "$app_pid"
+    finish_with 130
     echo "0 stick 0 0 0 0" >"$work/vj"
     launch --virtual-joystick "$work/vj"
-    sleep 0.5
+    wait_title "TestManette - TestManette virtual stick" 10
     kill -INT "$app_pid"
     finish_with 130
     grep -q "interrupted" "$work/app.err" || fail "no word of the interruption"
+    ;;
+
+waiting_then_plug)
+    # Nothing at launch: the waiting screen, until the virtual stick is plugged
+    # in 8 seconds after the window opened; the tester then starts at once.
+    printf '0 unplug\n560 plug\n' >"$work/vj"
+    printf '0 stick 0 0 0 0\n20 shot menu.png\n31 key esc\n40 key esc\n' >"$work/menu.script"
+    headless --script "$work/menu.script" || fail "headless reference run failed"
+    "$waiting_picture" "$work/waiting.png" || fail "no picture of the waiting screen"
+    start_display
+    launch --virtual-joystick "$work/vj"
+    wait_title "TestManette - waiting for a joystick" 10
+    text_size
+    wait_for "$work/waiting.png" 6
+    xdotool windowsize --sync "$window" 320 200 2>/dev/null || fail "the window was not resized"
+    wait_title "TestManette - TestManette virtual stick" 20
+    wait_for "$work/menu.png" 10
+    key Return
+    key Escape
+    finish_with 0
+    [[ $(count "no joystick found: waiting for one" "$work/app.err") == 1 ]] ||
+        fail "the wait was not said once"
+    [[ $(count "on the game port: TestManette virtual stick" "$work/app.err") == 1 ]] ||
+        fail "the device was not named once"
+    ;;
+
+waiting_keys)
+    # On the waiting screen, D gives the demo stick and the tester starts;
+    # Q ends the run with 0, as Esc does.
+    printf '0 stick 0 0 0 0\n20 shot menu.png\n31 key esc\n40 key esc\n' >"$work/menu.script"
+    headless --script "$work/menu.script" || fail "headless reference run failed"
+    "$waiting_picture" "$work/waiting.png" "Pad 9" || fail "no picture of the waiting screen"
+    start_display
+    launch
+    wait_title "TestManette - waiting for a joystick" 10
+    key d
+    wait_title "TestManette - demo stick" 10
+    wait_for "$work/menu.png" 10
+    key Return
+    key Escape
+    finish_with 0
+    launch --joystick "Pad 9"
+    wait_title 'TestManette - waiting for "Pad 9"' 10
+    text_size
+    wait_for "$work/waiting.png" 6
+    key q
+    finish_with 0
+    grep -q "quit while waiting for a joystick" "$work/app.err" || fail "no word of the quit"
+    ;;
+
+failure_held)
+    # A fatal screen (a card without VBE) stays in the window until a key;
+    # the run then ends with the program's code.
+    echo "0 stick 0 0 0 0" >"$work/vj"
+    echo "end shot fatal.png" >"$work/fatal.script"
+    headless --video vga --script "$work/fatal.script"
+    [[ $? == 1 ]] || fail "the headless reference run did not end with 1"
+    start_display
+    launch --virtual-joystick "$work/vj" --video vga
+    wait_title "TestManette - ended with exit code 1: press a key to close" 10
+    text_size
+    wait_for "$work/fatal.png" 10
+    kill -0 "$app_pid" 2>/dev/null || fail "the window closed before a key was pressed"
+    key Return
+    finish_with 1
+    grep -q "Erreur VESA" "$work/app.out" || fail "the text screen was not printed"
+    ;;
+
+gamepad_layout)
+    # A gamepad: its sticks and A where the gamepad layout puts them; with
+    # --raw-axes, its own numbering (axis 3 the left trigger at its stop, A
+    # on button 2). The sticks sweep both stops for 8 seconds, long after
+    # the type is chosen, then rest with A held.
+    sweep() {
+        for f in $(seq 0 20 540); do
+            echo "$f stick -1 -1 $1 -1"
+            echo "$((f + 10)) stick 1 1 $2 1"
+        done
+    }
+    { sweep -1 1; echo "560 stick 0.5 -0.5 0.3 -0.3"; echo "560 press 1"; } >"$work/pad"
+    # What the port shows of it in the pad's own numbering, as a stick: the
+    # trigger at its stop on axis 3, the right stick's X on axis 4.
+    { sweep -1 -1; echo "560 stick 0.5 -0.5 -1 0.3"; echo "560 press 2"; } >"$work/raw"
+    for v in pad raw; do
+        { cat "$work/$v"; printf '35 key enter\n700 shot %s.png\n710 key esc\n' "$v"; } |
+            sort -n -s -k1,1 >"$work/$v.script"
+        headless --script "$work/$v.script" || fail "headless reference run failed"
+    done
+    distinct "$work/pad.png" "$work/raw.png"
+    start_display
+    launch --virtual-gamepad "$work/pad"
+    wait_title "TestManette - TestManette virtual gamepad" 10
+    key Return
+    wait_for "$work/pad.png" 20
+    key Escape
+    finish_with 0
+    grep -q "on the game port: TestManette virtual gamepad (gamepad layout)" "$work/app.err" ||
+        fail "the layout was not said"
+    launch --virtual-gamepad "$work/pad" --raw-axes
+    wait_title "TestManette - TestManette virtual gamepad" 10
+    key Return
+    wait_for "$work/raw.png" 20
+    key Escape
+    finish_with 0
+    grep -q "on the game port: TestManette virtual gamepad (own numbering)" "$work/app.err" ||
+        fail "the layout was not said"
+    ;;
+
+fits_the_display)
+    # --scale 5 asks for 1600x1200 on a 1024x768 screen: the window opens at
+    # the screen's size, in the same shape; --scale 3 fits as it is.
+    start_display
+    for want in "5 1024x768" "3 960x720"; do
+        launch --demo --aspect on --scale "${want% *}"
+        geometry=$(xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p')
+        [[ $geometry == "${want#* }" ]] || fail "--scale ${want% *}: a window of $geometry"
+        kill -INT "$app_pid"
+        finish_with 130
+    done
     ;;
 
 *)

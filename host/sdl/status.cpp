@@ -1,0 +1,131 @@
+#include "host/sdl/status.h"
+
+#include <algorithm>
+
+#include "host/common/quoted.h"
+#include "platform/chaine.h"
+
+namespace host {
+
+namespace {
+
+constexpr const char* title_start = "TestManette - ";
+
+// Text-mode attributes: light grey on black as DOS leaves the screen, white
+// for the heading, yellow for the keys.
+constexpr std::uint8_t grey = 0x07;
+constexpr std::uint8_t white = 0x0F;
+constexpr std::uint8_t yellow = 0x0E;
+
+// `utf8` written into row `row` from `column`, in code page 437 ('?' for a
+// character it lacks), cut at the end of the row.
+void put(std::vector<std::uint8_t>& cells, int row, int column, std::string_view utf8,
+         std::uint8_t attribute) {
+    std::size_t i = 0;
+    while (i < utf8.size() && column < waiting_columns) {
+        platform::utf8_char ch = platform::decode_utf8(utf8.substr(i));
+        std::uint8_t c = platform::cp437_from_unicode(ch.code_point);
+        if (c < 0x20 || c == 0x7F)
+            c = '?';  // a control character would show as a glyph of its own
+        std::size_t cell = static_cast<std::size_t>(row * waiting_columns + column) * 2;
+        cells[cell] = c;
+        cells[cell + 1] = attribute;
+        i += ch.length;
+        ++column;
+    }
+}
+
+}  // namespace
+
+std::string window_title(const window_status& s) {
+    using k = window_status::kind;
+    switch (s.what) {
+        case k::device:
+            return title_start + s.name;
+        case k::unplugged:
+            return title_start + s.name + " unplugged";
+        case k::waiting:
+            return s.name.empty() ? std::string(title_start) + "waiting for a joystick"
+                                  : title_start + ("waiting for \"" + s.name + "\"");
+        case k::demo:
+            return std::string(title_start) + "demo stick";
+        case k::script:
+            return title_start + ("script " + s.name);
+        case k::nothing:
+            return std::string(title_start) + "nothing on the game port";
+        case k::ended:
+            return title_start + ("ended with exit code " + std::to_string(s.exit_code) +
+                                  ": press a key to close");
+    }
+    return "TestManette";
+}
+
+std::string status_line(const window_status& s) {
+    using k = window_status::kind;
+    const std::string start = "testmanette: ";
+    switch (s.what) {
+        case k::device:
+            return start + "on the game port: " + escaped(s.name) + " (" +
+                   std::string(layout_name(s.layout)) + ")";
+        case k::unplugged:
+            return start + escaped(s.name) +
+                   " unplugged: the port is empty until a joystick is plugged in";
+        case k::waiting:
+            return start +
+                   (s.name.empty() ? "no joystick found: waiting for one"
+                                   : "waiting for a joystick named like " + host::quoted(s.name)) +
+                   " (D: the demo stick, Esc or Q: quit)";
+        case k::demo:
+            return start + "on the game port: the demo stick";
+        case k::script:
+            return start + "on the game port: the stick of the script " + host::quoted(s.name);
+        case k::nothing:
+            return start + "--stick none: nothing on the game port";
+        case k::ended:
+            return start + "the program ended with exit code " + std::to_string(s.exit_code) +
+                   ": a key or the close button closes the window";
+    }
+    return start;
+}
+
+std::vector<std::uint8_t> waiting_screen_cells(std::string_view wanted) {
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(waiting_columns * waiting_rows) * 2);
+    for (std::size_t i = 0; i < cells.size(); i += 2) {
+        cells[i] = ' ';
+        cells[i + 1] = grey;
+    }
+    put(cells, 1, 2, "TestManette", white);
+    if (wanted.empty()) {
+        put(cells, 3, 2, "No joystick is plugged in: waiting for one.", grey);
+        put(cells, 4, 2, "The tester starts as soon as a joystick or a gamepad is plugged in.",
+            grey);
+    } else {
+        std::string line = "Waiting for a joystick named like \"" + std::string(wanted);
+        // The name is cut, not the closing quote.
+        constexpr std::size_t room = waiting_columns - 2 - 2;
+        std::size_t characters = 0;
+        std::size_t end = 0;
+        while (end < line.size() && characters < room) {
+            end += std::max<std::size_t>(1, platform::decode_utf8(line.substr(end)).length);
+            ++characters;
+        }
+        put(cells, 3, 2, line.substr(0, end) + "\".", grey);
+        put(cells, 4, 2, "The tester starts as soon as it is plugged in.", grey);
+    }
+    put(cells, 6, 4, "D", yellow);
+    put(cells, 6, 10, "the demo stick instead, a stick that moves by itself", grey);
+    put(cells, 7, 4, "Esc", yellow);
+    put(cells, 7, 10, "quit (Q too)", grey);
+    return cells;
+}
+
+waiting_key waiting_key_of(const platform::keystroke& k) {
+    constexpr std::uint8_t esc_scan = 0x01;
+    if (k.scan == esc_scan || k.character == 'q' || k.character == 'Q')
+        return waiting_key::quit;
+    if (k.character == 'd' || k.character == 'D')
+        return waiting_key::demo;
+    return waiting_key::none;
+}
+
+}  // namespace host

@@ -1,0 +1,56 @@
+// What the window says about the game port: the title names what is on it
+// (the device, the demo stick, a script) and says when the device was
+// unplugged or when the window waits for one; standard error gets the same
+// once per change. While no joystick has come, the window shows a screen of
+// its own in the style of the text mode, with the keys that go on without.
+// Plain functions, without SDL: the window host keeps the status up to date.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/sdl/joysticks.h"
+#include "platform/machine.h"
+
+namespace host {
+
+struct window_status {
+    enum class kind {
+        device,     // a host device is on the port
+        unplugged,  // the device that was there is gone; the port is empty
+        waiting,    // no device has come yet: the waiting screen
+        demo,       // --demo (or D on the waiting screen)
+        script,     // --script plays the stick
+        nothing,    // --stick none
+        ended,      // the program ended with a failure; its last screen stays
+    };
+    kind what = kind::waiting;
+    // device, unplugged: the device's name; waiting: the --joystick NAME
+    // asked for (empty: any); script: the script's file name.
+    std::string name;
+    device_layout layout = device_layout::own_numbering;  // device
+    int exit_code = 0;                                    // ended
+
+    bool operator==(const window_status&) const = default;
+};
+
+// "TestManette - NAME", "TestManette - NAME unplugged", ...
+std::string window_title(const window_status& s);
+// The line for standard error, "testmanette: ..." without the newline.
+std::string status_line(const window_status& s);
+
+// The waiting screen: 80x25 cells of character and attribute bytes, as in
+// text memory (code page 437), for presenter::present_cells. `wanted` is the
+// --joystick NAME the window waits for, empty for any device.
+inline constexpr int waiting_columns = 80;
+inline constexpr int waiting_rows = 25;
+std::vector<std::uint8_t> waiting_screen_cells(std::string_view wanted);
+
+// The keys of the waiting screen, by what they type: D (or d) for the demo
+// stick, Esc, Q or q to quit; the layout decides where the letters are.
+enum class waiting_key { none, demo, quit };
+waiting_key waiting_key_of(const platform::keystroke& k);
+
+}  // namespace host
