@@ -50,7 +50,7 @@ run_case() {
     app_pid=$!
     local win=""
     for _ in $(seq 100); do
-        win=$(xdotool search --name '^TestManette$' 2>/dev/null | head -1 || true)
+        win=$(xdotool search --name '^TestManette' 2>/dev/null | head -1 || true)
         [[ -n $win ]] && break
         sleep 0.05
     done
