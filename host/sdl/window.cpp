@@ -323,6 +323,8 @@ class window_host final : public launch_host, private script_sink {
                 std::fprintf(stderr, "testmanette: %s\n", stop_signal_reason(sig));
                 return stop_signal_exit_code(sig);
             }
+            if (close_requested_)  // with the program's last frame, or since
+                return code;
             SDL_Event e{};
             while (SDL_PollEvent(&e) != 0) {
                 keyboard_input::verdict v = keyboard_.take(e, host_us());
@@ -335,8 +337,6 @@ class window_host final : public launch_host, private script_sink {
                         return code;
                 } else {
                     take_window_event(e);
-                    if (close_requested_)
-                        return code;
                 }
             }
             show();
