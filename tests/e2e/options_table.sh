@@ -41,8 +41,11 @@ table="
 --scale            | 2                   | - | 69
 --fullscreen       |                     | - | 69
 --aspect           | off                 | - | 69
+--scaler           | nearest             | - | 69
+--raw-axes         |                     | - | 69
 --renderer         | software            | - | 69
 --virtual-joystick | $work/vj.script     | - | 69
+--virtual-gamepad  | $work/vj.script     | - | 69
 "
 
 failed=0
