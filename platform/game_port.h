@@ -15,6 +15,10 @@
 // its own falls due; reads inside it are counted here and handed over in one
 // elapse_us call when the span runs out or when anything else asks the host
 // for the time (settle). Either way the host's clock ends the same.
+//
+// Between two events (a timer falling, the quiet span running out) every read
+// gives the same byte and only counts; those reads are served inline from
+// `quick_reads` (platform.h) and added up here when anything else happens.
 #pragma once
 
 #include <array>
@@ -48,13 +52,16 @@ class game_port {
   public:
     explicit game_port(host& h) : host_(&h) {}
 
-    void plug(const game_port_input& input) { input_ = input; }
+    void plug(const game_port_input& input);
     const game_port_input& plugged() const { return input_; }
 
     // OUT 200h at host time `now_us` (the caller has settled the time first).
     void trigger(std::uint64_t now_us);
-    // IN 200h: the port byte; a microsecond of the processor's time.
+    // IN 200h: the port byte; a microsecond of the processor's time. Reads
+    // the quick ones cannot serve come here.
     std::uint8_t read();
+    // The reads LitPortJeu serves without calling the port.
+    game_port_quick_reads& quick_reads() { return quick_; }
     // Tells the host of the reads made in quiet time and ends the quiet span.
     // Called before every other call to the host, so the host sees the right time.
     void settle();
@@ -65,6 +72,13 @@ class game_port {
 
   private:
     void tell_host_of_read();
+    std::uint8_t read_one();
+    // Adds the quick reads made since the last `offer_quick_reads` to the
+    // port's state; every operation does this first.
+    void take_back_quick_reads();
+    // Lets LitPortJeu serve the reads up to the next event by itself.
+    void offer_quick_reads();
+    std::uint8_t byte_now() const;
 
     host* host_;
     game_port_input input_{};
@@ -78,6 +92,8 @@ class game_port {
     // has been spent in reads and not yet told.
     std::uint64_t quiet_granted_us_ = 0;
     std::uint64_t quiet_left_us_ = 0;
+    game_port_quick_reads quick_{};
+    std::uint32_t quick_offered_ = 0;  // quick_.left when it was last offered
 };
 
 }  // namespace platform

@@ -11,6 +11,8 @@ namespace platform {
 
 namespace {
 machine* current_machine = nullptr;
+// What LitPortJeu finds with no machine: no quick read, so the read asks current().
+game_port_quick_reads no_quick_reads{};
 
 // Video memory of the emulated adapter, with one window's worth of slack so that
 // a window placed at the very end still maps 64 KB of real bytes.
@@ -26,8 +28,11 @@ machine& current() {
     return *current_machine;
 }
 
+game_port_quick_reads* current_quick_reads = &no_quick_reads;
+
 void set_current(machine* m) {
     current_machine = m;
+    current_quick_reads = m != nullptr ? &m->quick_game_port_reads() : &no_quick_reads;
 }
 
 machine::machine(host& h, machine_config config)

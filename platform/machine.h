@@ -112,6 +112,8 @@ class machine {
     const game_port_input& game_port_plugged() const { return port_.plugged(); }
     void trigger_game_port();
     std::uint8_t read_game_port() { return port_.read(); }
+    // The reads LitPortJeu may serve inline while this machine is the current one.
+    game_port_quick_reads& quick_game_port_reads() { return port_.quick_reads(); }
     // The port's state; `reads` includes the reads not yet told to the host.
     game_port_state game_port() const { return port_.state(); }
 

@@ -108,9 +108,11 @@ void AutoriseInterruptions() {
 void DeclenchePortJeu() {
     current().trigger_game_port();
 }
-std::uint8_t LitPortJeu() {
+namespace platform {
+std::uint8_t read_game_port_the_long_way() {
     return current().read_game_port();
 }
+}  // namespace platform
 
 void TermineProgramme(std::uint8_t code) {
     current().terminate(code);

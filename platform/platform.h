@@ -56,7 +56,32 @@ void BiosLitTouche(std::uint8_t& scan, std::uint8_t& caractere);  // INT 16h AH=
 void MasqueInterruptions();                                       // CLI
 void AutoriseInterruptions();                                     // STI
 void DeclenchePortJeu();                                          // OUT 200h, 00h
-std::uint8_t LitPortJeu();                                        // IN 200h
+inline std::uint8_t LitPortJeu();                                 // IN 200h, below
+
+namespace platform {
+// The game port's reads that need nothing but counting: the next `left` reads
+// all give `byte`, no timer falls and the host need not hear of them yet. The
+// current machine's port keeps it up to date; any other read goes the long
+// way, through the machine.
+struct game_port_quick_reads {
+    std::uint32_t left = 0;
+    std::uint8_t byte = 0xFF;
+};
+// The current machine's (never null: with no machine, one that is always spent).
+extern game_port_quick_reads* current_quick_reads;
+[[gnu::cold, gnu::noinline]] std::uint8_t read_game_port_the_long_way();
+}  // namespace platform
+
+// The driver's timing loop reads the port tens of thousands of times per
+// sample, so a read is a few instructions here.
+inline std::uint8_t LitPortJeu() {
+    platform::game_port_quick_reads& q = *platform::current_quick_reads;
+    if (q.left != 0) [[likely]] {
+        --q.left;
+        return q.byte;
+    }
+    return platform::read_game_port_the_long_way();
+}
 
 // ---- DOS ----
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/machine.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -128,6 +129,83 @@ TEST(GamePort, QuietSpansChangeNothingButHowOftenTheHostHears) {
         EXPECT_EQ(s.reads, told_each_read.reads) << "quiet span " << span;
         EXPECT_EQ(s.times, told_each_read.times) << "quiet span " << span;
         EXPECT_EQ(s.host_time, told_each_read.host_time) << "quiet span " << span;
+    }
+}
+
+// A host with one event of its own in the middle of a sample: at `at_us` it
+// plugs `then` (two buttons pressed). With spans, it grants quiet time up to
+// the microsecond before, as the headless host does.
+class host_pressing_buttons : public testing_support::test_host {
+  public:
+    std::uint64_t at_us = 0;
+    bool spans = false;
+    platform::game_port_input then{};
+    void elapse_us(std::uint64_t us) override {
+        test_host::elapse_us(us);
+        if (!pressed_ && now_us() >= at_us) {
+            pressed_ = true;
+            m->plug_game_port(then);
+        }
+    }
+    std::uint64_t quiet_us() override {
+        if (!spans)
+            return 0;
+        if (pressed_)
+            return UINT64_MAX;
+        return at_us > now_us() + 1 ? at_us - now_us() - 1 : 0;
+    }
+
+  private:
+    bool pressed_ = false;
+};
+
+std::vector<std::uint8_t> bytes_around_a_press(bool spans) {
+    host_pressing_buttons h;
+    platform::machine pc(h, {});
+    h.m = &pc;
+    platform::set_current(&pc);
+    platform::game_port_input in;
+    in.plugged = true;
+    in.counts = {300, 800, -1, 5};
+    in.lines = 0x0F;
+    pc.plug_game_port(in);
+    h.then = in;
+    h.then.lines = 0x0A;
+    h.spans = spans;
+    h.at_us = h.now_us() + 517;
+    DeclenchePortJeu();
+    std::vector<std::uint8_t> bytes;
+    for (int r = 0; r < 1000; ++r)
+        bytes.push_back(LitPortJeu());
+    platform::set_current(nullptr);
+    return bytes;
+}
+
+TEST(GamePort, ButtonsTheHostChangesMidSampleShowFromTheSameRead) {
+    const std::vector<std::uint8_t> told_each_read = bytes_around_a_press(false);
+    ASSERT_EQ(told_each_read.front() >> 4, 0x0F);
+    ASSERT_EQ(told_each_read.back() >> 4, 0x0A);
+    EXPECT_EQ(bytes_around_a_press(true), told_each_read);
+}
+
+TEST(GamePort, APlugBetweenTwoReadsShowsAtTheNextOne) {
+    for (std::uint64_t span : {std::uint64_t{0}, UINT64_MAX}) {
+        fresh_machine f;
+        f.host().quiet = span;
+        platform::game_port_input in;
+        in.plugged = true;
+        in.counts = {-1, -1, -1, -1};
+        f.pc().plug_game_port(in);
+        DeclenchePortJeu();
+        EXPECT_EQ(LitPortJeu(), 0xFF) << "quiet span " << span;
+        in.lines = 0x05;
+        f.pc().plug_game_port(in);
+        EXPECT_EQ(LitPortJeu(), 0x5F) << "quiet span " << span;
+        in.plugged = false;
+        in.lines = 0x00;
+        f.pc().plug_game_port(in);
+        EXPECT_EQ(LitPortJeu(), 0xFF) << "quiet span " << span;
+        EXPECT_EQ(f.pc().game_port().reads, 3u) << "quiet span " << span;
     }
 }
 
