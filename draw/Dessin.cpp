@@ -6,6 +6,7 @@
 // they draw inside the frame.
 #include "draw/Dessin.h"
 
+#include <array>
 #include <cstring>
 
 #include "draw/PoliceRom.h"
@@ -67,6 +68,31 @@ constexpr std::uint32_t Motif(std::uint8_t couleur) {
     return 0x01010101u * couleur;
 }
 
+// For each glyph row, its eight pixels as bytes: FFh where the bit is set,
+// leftmost pixel (bit 7) first in memory.
+struct MasquesRangee {
+    std::array<std::array<std::uint8_t, 8>, 256> octets{};
+    constexpr MasquesRangee() {
+        for (int bits = 0; bits < 256; ++bits)
+            for (int b = 0; b < 8; ++b)
+                octets[static_cast<std::size_t>(bits)][static_cast<std::size_t>(b)] =
+                    (bits & (0x80 >> b)) != 0 ? 0xFF : 0x00;
+    }
+};
+constexpr MasquesRangee Masques{};
+
+// One glyph row of eight pixels at d, in one 64-bit load and store.
+void RangeeHuit(std::uint8_t* d, std::uint8_t bits, std::uint64_t encre8, std::uint64_t fond8,
+                bool avec_fond) {
+    std::uint64_t masque = 0;
+    std::memcpy(&masque, Masques.octets[bits].data(), 8);
+    std::uint64_t pixels = fond8;
+    if (!avec_fond)
+        std::memcpy(&pixels, d, 8);
+    pixels = (pixels & ~masque) | (encre8 & masque);
+    std::memcpy(d, &pixels, 8);
+}
+
 // One line of text: the first n characters of `texte`, in 8x8 cells from
 // column `colonne` of row `ligne`. Pixels outside the 320x200 frame are left
 // out, so a line that passes an edge of the frame writes nothing beyond it
@@ -77,6 +103,8 @@ void DessineLigne(int colonne, int ligne, const Chaine& texte, int n, std::uint8
         return;
     std::uint8_t* fenetre = MemoireGraphique();
     const std::uint8_t* police = PoliceRom::Police8x8;
+    const std::uint64_t encre8 = 0x0101010101010101u * encre;
+    const std::uint64_t fond8 = 0x0101010101010101u * fond;
     for (int k = 0; k < n; ++k) {
         const int c0 = colonne + 8 * k;
         if (c0 >= LargeurEcran)
@@ -85,12 +113,19 @@ void DessineLigne(int colonne, int ligne, const Chaine& texte, int n, std::uint8
             continue;
         // Codes 80h..FFh index the upper half of the table, 400h..7FFh.
         const std::uint8_t* glyphe = police + 8u * texte[static_cast<std::size_t>(k) + 1];
+        const bool cellule_entiere = c0 >= 0 && c0 + 8 <= LargeurEcran;
         for (int r = 0; r < 8; ++r) {
             const int y = ligne + r;
             if (y < 0 || y >= HauteurEcran)
                 continue;
             const std::uint8_t bits = glyphe[r];
             const std::uint16_t debut = Decalage(static_cast<std::uint32_t>(y * LargeurEcran));
+            const std::uint32_t o = static_cast<std::uint16_t>(debut + c0);
+            // A row wholly inside the frame that does not wrap at FFFFh: all at once.
+            if (cellule_entiere && o + 8 <= TailleFenetre) {
+                RangeeHuit(fenetre + o, bits, encre8, fond8, avec_fond);
+                continue;
+            }
             for (int b = 0; b < 8; ++b) {
                 const int x = c0 + b;
                 if (x < 0 || x >= LargeurEcran)
