@@ -14,10 +14,6 @@ machine* current_machine = nullptr;
 // What LitPortJeu finds with no machine: no quick read, so the read asks current().
 game_port_quick_reads no_quick_reads{};
 
-// Video memory of the emulated adapter, with one window's worth of slack so that
-// a window placed at the very end still maps 64 KB of real bytes.
-constexpr std::size_t video_memory_bytes = 8u << 20;
-
 // The keyboard BIOS buffer at 0040:001E holds 16 words and keeps one free.
 constexpr std::size_t keyboard_buffer_keys = 15;
 }  // namespace
@@ -36,11 +32,7 @@ void set_current(machine* m) {
 }
 
 machine::machine(host& h, machine_config config)
-    : host_(&h),
-      config_(std::move(config)),
-      vram_(video_memory_bytes + window_bytes, 0),
-      real_(real_memory_bytes, 0),
-      port_(h) {
+    : host_(&h), config_(std::move(config)), real_(real_memory_bytes), port_(h) {
     vbe_ = vbe_bios::create(*this, config_.video);
     dos_.directory = config_.dos_directory;
     dos_.heap_budget = config_.heap_bytes;
@@ -57,11 +49,11 @@ machine::machine(host& h, machine_config config)
 // ---------------------------------------------------------------- memory
 
 std::uint8_t* machine::graphics_window() {
-    return vram_.data() + vbe_->write_window_offset();
+    return vram().data() + vbe_->write_window_offset();
 }
 
 const std::uint8_t* machine::graphics_window_read() const {
-    return vram_.data() + vbe_->read_window_offset();
+    return vram().data() + vbe_->read_window_offset();
 }
 
 // ---------------------------------------------------------------- VGA ports
@@ -89,7 +81,7 @@ std::uint8_t machine::read_input_status() {
 void machine::bios_set_mode(std::uint8_t mode) {
     vbe_->reset_windows();
     if (mode == 0x13) {
-        std::fill(vram_.begin(), vram_.begin() + window_bytes, 0);
+        clear_video_memory(window_bytes);
         video_mode_ = 0x13;
         load_default_palette_256(vga_.dac().rgb);
     } else {

@@ -4,6 +4,7 @@
 // owned by one object; everything from outside comes through `host`.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -18,12 +19,17 @@
 #include "platform/host.h"
 #include "platform/vbe.h"
 #include "platform/vga.h"
+#include "platform/zeroed_block.h"
 
 namespace platform {
 
-inline constexpr std::size_t window_bytes = 0x10000;         // the A000h window
-inline constexpr std::size_t text_memory_bytes = 0x8000;     // B800:0000 .. B800:7FFF
-inline constexpr std::size_t real_memory_bytes = 0x110000;   // 1 MB and the wrap above it
+inline constexpr std::size_t window_bytes = 0x10000;        // the A000h window
+inline constexpr std::size_t text_memory_bytes = 0x8000;    // B800:0000 .. B800:7FFF
+inline constexpr std::size_t real_memory_bytes = 0x110000;  // 1 MB and the wrap above it
+// Video memory of the emulated adapter, the most any card profile has; one
+// window's worth of slack follows it, so that a window placed at the very end
+// still maps 64 KB of real bytes.
+inline constexpr std::size_t video_memory_bytes = 8u << 20;
 inline constexpr std::uint16_t bios_cursor_offset = 0x0450;  // 0040:0050 column, 0040:0051 row
 
 struct keystroke {
@@ -64,8 +70,15 @@ class machine {
         return &real_[linear % real_memory_bytes];
     }
     std::uint8_t* bios_cursor() { return real_memory(bios_cursor_offset); }
-    std::vector<std::uint8_t>& video_memory() { return vram_; }
-    const std::vector<std::uint8_t>& video_memory() const { return vram_; }
+    // Made (all zeros) when first asked for: a run that stays in text mode
+    // never pays for it.
+    std::vector<std::uint8_t>& video_memory() { return vram(); }
+    const std::vector<std::uint8_t>& video_memory() const { return vram(); }
+    // Zeros the first `bytes` of it (a memory not made yet is all zeros already).
+    void clear_video_memory(std::size_t bytes) {
+        if (!vram_.empty())
+            std::fill(vram_.begin(), vram_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
+    }
 
     // --- VGA registers ---
     void port_out(std::uint16_t port, std::uint8_t value);
@@ -128,9 +141,15 @@ class machine {
   private:
     host* host_;
     machine_config config_;
-    std::vector<std::uint8_t> vram_;
+    std::vector<std::uint8_t>& vram() const {
+        if (vram_.empty())
+            vram_.assign(video_memory_bytes + window_bytes, 0);
+        return vram_;
+    }
+
+    mutable std::vector<std::uint8_t> vram_;
     std::array<std::uint8_t, text_memory_bytes> text_{};
-    std::vector<std::uint8_t> real_;
+    zeroed_block real_;
     vga_registers vga_{};
     std::uint16_t video_mode_ = 0x03;
     bool interrupts_enabled_ = true;

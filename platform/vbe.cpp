@@ -207,7 +207,7 @@ const profile_entry* find_profile(std::string_view name) {
 class emulated_vbe final : public vbe_bios {
   public:
     emulated_vbe(machine& m, profile p) : m_(m), p_(std::move(p)) {
-        std::uint32_t most = static_cast<std::uint32_t>(m_.video_memory().size() - window_bytes);
+        const auto most = static_cast<std::uint32_t>(video_memory_bytes);
         memory_ = std::min(p_.memory_kb * 1024u, most);
         if (p_.version != 0)
             write_rom();
@@ -274,7 +274,7 @@ class emulated_vbe final : public vbe_bios {
         active_flags_ = mode & 0x8000;
         // Bit 15 of the number asks the BIOS to keep the display memory.
         if ((mode & 0x8000) == 0)
-            std::fill(m_.video_memory().begin(), m_.video_memory().begin() + memory_, 0);
+            m_.clear_video_memory(memory_);
         if (s->bits == 8)
             load_default_palette_256(m_.dac().rgb);
         m_.dac().pixel_mask = 0xFF;
