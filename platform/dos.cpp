@@ -39,6 +39,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/machine.h"
@@ -152,6 +154,39 @@ dos_file& handle_entry(Fichier& fichier, check_site where) {
         !dos.handles[fichier.handle].open)
         runtime_error(dos_invalid_handle, where);
     return dos.handles[fichier.handle];
+}
+
+// Files up to this size are read whole at the open.
+constexpr off_t whole_read_limit = 64 << 20;
+
+// The whole of a plain file of `size` bytes, in one read where the host
+// allows; false (and nothing kept) when the host says anything else, so that
+// the reads meet the same answer later, at their own check.
+bool read_whole(int fd, off_t size, dos_file& f) {
+    if (size < 0 || size > whole_read_limit)
+        return false;
+    const auto bytes = static_cast<std::size_t>(size);
+    auto contents = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(bytes, 1));
+    std::size_t got = 0;
+    while (got < bytes) {
+        ssize_t r = ::pread(fd, contents.get() + got, bytes - got, static_cast<off_t>(got));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;
+        got += static_cast<std::size_t>(r);
+    }
+    // One more byte asked for tells that the file has not grown since fstat.
+    std::uint8_t beyond = 0;
+    ssize_t more = -1;
+    do
+        more = ::pread(fd, &beyond, 1, static_cast<off_t>(got));
+    while (more < 0 && errno == EINTR);
+    if (got != bytes || more != 0)
+        return false;
+    f.contents = std::move(contents);
+    f.size = bytes;
+    return true;
 }
 
 off_t seek_or_fail(const dos_file& f, off_t offset, int whence, check_site where) {
@@ -327,6 +362,8 @@ std::uint8_t DosOuvreFichier(Fichier& fichier, const Chaine& nom, std::uint8_t m
     f.fd = fd;
     f.access = access;
     f.name = path.string();
+    f.in_memory = access == 0 && platform::read_whole(fd, st.st_size, f);
+    f.position = 0;
     fichier.handle = static_cast<std::uint16_t>(h);
     fichier.ouvert = true;
     return 0;
@@ -337,6 +374,16 @@ void DosLitFichier(Fichier& fichier, void* tampon, std::uint16_t nombre) {
     if (f.access == 1)
         platform::runtime_error(platform::dos_access_denied, platform::site_read);
     auto* out = static_cast<std::uint8_t*>(tampon);
+    if (f.in_memory) {
+        const std::size_t lus =
+            f.position < f.size ? std::min<std::size_t>(nombre, f.size - f.position) : 0;
+        if (lus != 0)
+            std::memcpy(out, f.contents.get() + f.position, lus);
+        f.position += static_cast<std::uint32_t>(lus);
+        if (lus < nombre)
+            platform::runtime_error(platform::rt_read_past_end, platform::site_read);
+        return;
+    }
     std::size_t lus = 0;
     while (lus < nombre) {
         ssize_t r = ::read(f.fd, out + lus, nombre - lus);
@@ -356,11 +403,17 @@ void DosLitFichier(Fichier& fichier, void* tampon, std::uint16_t nombre) {
 void DosPlaceFichier(Fichier& fichier, std::uint32_t position) {
     dos_file& f = platform::handle_entry(fichier, platform::site_seek);
     // DOS moves the pointer anywhere, past the end too; the next read then gets nothing.
+    if (f.in_memory) {
+        f.position = position;
+        return;
+    }
     platform::seek_or_fail(f, static_cast<off_t>(position), SEEK_SET, platform::site_seek);
 }
 
 std::uint32_t DosTailleFichier(Fichier& fichier) {
     dos_file& f = platform::handle_entry(fichier, platform::site_size);
+    if (f.in_memory)
+        return static_cast<std::uint32_t>(f.size);
     off_t here = platform::seek_or_fail(f, 0, SEEK_CUR, platform::site_size);
     off_t end = platform::seek_or_fail(f, 0, SEEK_END, platform::site_size);
     platform::seek_or_fail(f, here, SEEK_SET, platform::site_size);
@@ -369,6 +422,8 @@ std::uint32_t DosTailleFichier(Fichier& fichier) {
 
 std::uint32_t DosPositionFichier(Fichier& fichier) {
     dos_file& f = platform::handle_entry(fichier, platform::site_position);
+    if (f.in_memory)
+        return f.position;
     return static_cast<std::uint32_t>(
         platform::seek_or_fail(f, 0, SEEK_CUR, platform::site_position));
 }

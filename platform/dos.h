@@ -12,12 +12,18 @@
 
 namespace platform {
 
-// One entry of the DOS handle table: a host file descriptor behind it.
+// One entry of the DOS handle table: a host file descriptor behind it. A file
+// opened for reading only is read whole at the open, in one go, and served
+// from memory; one the host would not read whole is read as it goes.
 struct dos_file {
     bool open = false;
     int fd = -1;
     std::uint8_t access = 0;  // bits 0..2 of the open mode: 0 read, 1 write, 2 read/write
     std::string name;         // the host path the DOS name resolved to
+    bool in_memory = false;
+    std::unique_ptr<std::uint8_t[]> contents;  // the whole file, when in_memory
+    std::size_t size = 0;                      // its bytes
+    std::uint32_t position = 0;                // the file pointer, when in_memory
 };
 
 // Handles 0..4 are the standard devices (CON, AUX, PRN); files get 5..19,

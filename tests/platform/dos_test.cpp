@@ -164,19 +164,31 @@ TEST(DosOpen, HandlesFiveToNineteenThenTooManyOpenFiles) {
     EXPECT_EQ(fichiers[15].handle, 8);
 }
 
+// A file opened for reading only is served from memory, one opened for
+// reading and writing from the host file: both answer alike.
 TEST(DosFile, SizeKeepsThePositionAndSeekMovesIt) {
-    dos_fixture d;
-    write_file(d.folder / "f", {10, 11, 12, 13, 14});
-    Fichier fichier;
-    ASSERT_EQ(DosOuvreFichier(fichier, Chaine("f"), 0), 0);
-    DosPlaceFichier(fichier, 2);
-    EXPECT_EQ(DosTailleFichier(fichier), 5u);
-    EXPECT_EQ(DosPositionFichier(fichier), 2u);
-    std::uint8_t b = 0;
-    DosLitFichier(fichier, &b, 1);
-    EXPECT_EQ(b, 12);
-    EXPECT_EQ(DosPositionFichier(fichier), 3u);
-    DosFermeFichier(fichier);
+    for (std::uint8_t mode : {0, 2}) {
+        SCOPED_TRACE(mode);
+        dos_fixture d;
+        write_file(d.folder / "f", {10, 11, 12, 13, 14});
+        Fichier fichier;
+        ASSERT_EQ(DosOuvreFichier(fichier, Chaine("f"), mode), 0);
+        DosPlaceFichier(fichier, 2);
+        EXPECT_EQ(DosTailleFichier(fichier), 5u);
+        EXPECT_EQ(DosPositionFichier(fichier), 2u);
+        std::uint8_t b[3] = {};
+        DosLitFichier(fichier, b, 1);
+        EXPECT_EQ(b[0], 12);
+        EXPECT_EQ(DosPositionFichier(fichier), 3u);
+        DosLitFichier(fichier, b, 2);
+        EXPECT_EQ(b[0], 13);
+        EXPECT_EQ(b[1], 14);
+        DosPlaceFichier(fichier, 0);
+        DosLitFichier(fichier, b, 3);
+        EXPECT_EQ(b[2], 12);
+        EXPECT_EQ(DosPositionFichier(fichier), 3u);
+        DosFermeFichier(fichier);
+    }
 }
 
 TEST(DosFile, FailuresPrintTheRuntimeErrorLineAndEnd) {
@@ -226,15 +238,26 @@ TEST(DosFile, FailuresPrintTheRuntimeErrorLineAndEnd) {
          },
          6, "Runtime error 006 at 4201:0004.\r\n"},
     };
-    for (const cas& c : cases) {
-        SCOPED_TRACE(c.what);
-        dos_fixture d;
-        write_file(d.folder / "f", {1, 2, 3, 4});
-        Fichier fichier;
-        ASSERT_EQ(DosOuvreFichier(fichier, Chaine("f"), 0), 0);
-        EXPECT_EQ(exit_code_of([&] { c.run(fichier); }), c.code);
-        EXPECT_EQ(d.output(), c.line);
-    }
+    for (const cas& c : cases)
+        for (std::uint8_t mode : {0, 2}) {
+            SCOPED_TRACE(std::string(c.what) + ", mode " + std::to_string(mode));
+            dos_fixture d;
+            write_file(d.folder / "f", {1, 2, 3, 4});
+            Fichier fichier;
+            ASSERT_EQ(DosOuvreFichier(fichier, Chaine("f"), mode), 0);
+            EXPECT_EQ(exit_code_of([&] { c.run(fichier); }), c.code);
+            EXPECT_EQ(d.output(), c.line);
+        }
+}
+
+TEST(DosFile, AnEmptyFileHasNothingToRead) {
+    dos_fixture d;
+    write_file(d.folder / "f", {});
+    Fichier fichier;
+    ASSERT_EQ(DosOuvreFichier(fichier, Chaine("f"), 0), 0);
+    EXPECT_EQ(DosTailleFichier(fichier), 0u);
+    std::uint8_t b = 0;
+    EXPECT_EQ(exit_code_of([&] { DosLitFichier(fichier, &b, 1); }), 100);
 }
 
 TEST(DosFile, ReadingAFileOpenedForWritingIsDenied) {
