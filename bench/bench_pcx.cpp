@@ -1,10 +1,14 @@
 // AfficheImagePCX on a fresh emulated PC: the tester's own picture in its
-// 320x200x8 mode, and 1024x768 pictures of 8 and 24 bits made here, each in
-// a mode of its depth. One iteration is one whole call: open, header, the
-// decode and the block writes of every line, the palette, the close.
+// 320x200x8 mode, 1024x768 pictures of 8 and 24 bits mixing gradients, flat
+// squares and noise, and photographic and flat pictures at 640x480, 1024x768
+// and 1600x1200, 8 and 24 bits, each in a mode of its depth (1600x1200 in
+// the largest, 1280x1024: the lines are decoded whole all the same). One
+// iteration is one whole call: open, header, the decode and the block writes
+// of every line, the palette, the close.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +61,51 @@ std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
         file.push_back(0x0C);
         for (int i = 0; i < 768; ++i)
             file.push_back(static_cast<std::uint8_t>(i * 7));
+    }
+    return file;
+}
+
+// What a photograph gives an encoder: smooth light with fine grain, so that
+// most runs are short and many pixels stand alone; or a flat drawing: a few
+// colours in large areas, long runs. Each plane its own light.
+std::vector<std::uint8_t> make_kind(bool photographic, int width, int height, int planes) {
+    std::vector<std::uint8_t> file(128, 0);
+    file[0] = 10;
+    file[1] = 5;
+    file[2] = 1;
+    file[3] = 8;
+    file[8] = static_cast<std::uint8_t>((width - 1) & 0xFF);
+    file[9] = static_cast<std::uint8_t>((width - 1) >> 8);
+    file[10] = static_cast<std::uint8_t>((height - 1) & 0xFF);
+    file[11] = static_cast<std::uint8_t>((height - 1) >> 8);
+    file[65] = static_cast<std::uint8_t>(planes);
+    file[66] = static_cast<std::uint8_t>(width & 0xFF);
+    file[67] = static_cast<std::uint8_t>(width >> 8);
+    std::uint32_t seed = 2024;
+    std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int p = 0; p < planes; ++p) {
+            for (int x = 0; x < width; ++x) {
+                int v = 0;
+                if (photographic) {
+                    seed = seed * 1103515245u + 12345u;
+                    const int grain = static_cast<int>(seed >> 29) - 3;  // -3..4
+                    const int light = (x * 3 + y * 2 + p * 40) % 512;
+                    v = (light < 256 ? light : 511 - light) + grain;
+                } else {
+                    const int area = (x / 96 + (y / 72) * 3 + p) % 5;
+                    v = (x + y) % 200 == 0 ? 255 : area * 50;  // and a thin diagonal
+                }
+                line[static_cast<std::size_t>(x)] =
+                    static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+            }
+            testing_support::pcx_encode(line.data(), line.size(), file);
+        }
+    }
+    if (planes == 1) {
+        file.push_back(0x0C);
+        for (int i = 0; i < 768; ++i)
+            file.push_back(static_cast<std::uint8_t>(i / 3));
     }
     return file;
 }
@@ -118,6 +167,29 @@ void BM_Picture1024x768x24(benchmark::State& state) {
     show(state, file, 1024, 768, 24);
     std::filesystem::remove(file);
 }
+
+// Registers BM_Photo<W>x<H>x<bits> and BM_Flat<W>x<H>x<bits>.
+const bool kinds_registered = [] {
+    struct taille {
+        std::uint16_t width, height, mode_width, mode_height;
+    };
+    const taille tailles[] = {
+        {640, 480, 640, 480}, {1024, 768, 1024, 768}, {1600, 1200, 1280, 1024}};
+    for (bool photographic : {true, false})
+        for (const taille& t : tailles)
+            for (std::uint8_t bits : {std::uint8_t{8}, std::uint8_t{24}}) {
+                const std::string name = std::string(photographic ? "BM_Photo" : "BM_Flat") +
+                                         std::to_string(t.width) + "x" + std::to_string(t.height) +
+                                         "x" + std::to_string(bits);
+                benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                    std::filesystem::path file = bench_folder() / (name + ".pcx");
+                    write(file, make_kind(photographic, t.width, t.height, bits / 8));
+                    show(state, file, t.mode_width, t.mode_height, bits);
+                    std::filesystem::remove(file);
+                })->Unit(benchmark::kMicrosecond);
+            }
+    return true;
+}();
 
 BENCHMARK(BM_Manette)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Picture1024x768x8)->Unit(benchmark::kMicrosecond);
