@@ -26,9 +26,9 @@ namespace platform {
 inline constexpr std::size_t window_bytes = 0x10000;        // the A000h window
 inline constexpr std::size_t text_memory_bytes = 0x8000;    // B800:0000 .. B800:7FFF
 inline constexpr std::size_t real_memory_bytes = 0x110000;  // 1 MB and the wrap above it
-// Video memory of the emulated adapter, the most any card profile has; one
-// window's worth of slack follows it, so that a window placed at the very end
-// still maps 64 KB of real bytes.
+// The most video memory a card profile may have. One window's worth of slack
+// follows the card's memory, so that a window placed at the very end still
+// maps 64 KB of real bytes.
 inline constexpr std::size_t video_memory_bytes = 8u << 20;
 inline constexpr std::uint16_t bios_cursor_offset = 0x0450;  // 0040:0050 column, 0040:0051 row
 
@@ -70,8 +70,8 @@ class machine {
         return &real_[linear % real_memory_bytes];
     }
     std::uint8_t* bios_cursor() { return real_memory(bios_cursor_offset); }
-    // Made (all zeros) when first asked for: a run that stays in text mode
-    // never pays for it.
+    // The card's memory and a window's slack after it, made (all zeros) when
+    // first asked for: a run that stays in text mode never pays for it.
     std::vector<std::uint8_t>& video_memory() { return vram(); }
     const std::vector<std::uint8_t>& video_memory() const { return vram(); }
     // Zeros the first `bytes` of it (a memory not made yet is all zeros already).
@@ -141,9 +141,10 @@ class machine {
   private:
     host* host_;
     machine_config config_;
+    // As much as the card has (and the slack after it): no window reaches further.
     std::vector<std::uint8_t>& vram() const {
         if (vram_.empty())
-            vram_.assign(video_memory_bytes + window_bytes, 0);
+            vram_.assign(vbe_->memory_bytes() + window_bytes, 0);
         return vram_;
     }
 

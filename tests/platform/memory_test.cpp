@@ -30,7 +30,7 @@ TEST(Machine, MemoryTheBiosLeavesAloneStartsAtZero) {
     // Conventional memory above the BIOS data area, up to the video segments.
     EXPECT_TRUE(all_zero(f.pc().real_memory(0x500), 0xA0000 - 0x500));
     const std::vector<std::uint8_t>& vram = f.pc().video_memory();
-    EXPECT_EQ(vram.size(), platform::video_memory_bytes + platform::window_bytes);
+    EXPECT_EQ(vram.size(), f.pc().vbe().memory_bytes() + platform::window_bytes);
     EXPECT_TRUE(all_zero(vram.data(), vram.size()));
     // A text-mode set does not touch the frame; a later 13h set clears its window.
     f.pc().video_memory()[5] = 7;
