@@ -58,6 +58,27 @@ Uint8 sdl_hat_bits(hat_position h) {
     return SDL_HAT_CENTERED;
 }
 
+// SDL's game controller inputs in the shared gamepad layout, in its order.
+constexpr std::array<SDL_GameControllerAxis, pad_axis_count> sdl_pad_axes{
+    SDL_CONTROLLER_AXIS_LEFTX,  SDL_CONTROLLER_AXIS_LEFTY,       SDL_CONTROLLER_AXIS_RIGHTX,
+    SDL_CONTROLLER_AXIS_RIGHTY, SDL_CONTROLLER_AXIS_TRIGGERLEFT, SDL_CONTROLLER_AXIS_TRIGGERRIGHT};
+constexpr std::array<SDL_GameControllerButton, pad_button_count> sdl_pad_buttons{
+    SDL_CONTROLLER_BUTTON_A,
+    SDL_CONTROLLER_BUTTON_B,
+    SDL_CONTROLLER_BUTTON_X,
+    SDL_CONTROLLER_BUTTON_Y,
+    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
+    SDL_CONTROLLER_BUTTON_BACK,
+    SDL_CONTROLLER_BUTTON_START,
+    SDL_CONTROLLER_BUTTON_GUIDE,
+    SDL_CONTROLLER_BUTTON_LEFTSTICK,
+    SDL_CONTROLLER_BUTTON_RIGHTSTICK,
+    SDL_CONTROLLER_BUTTON_DPAD_UP,
+    SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+    SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+    SDL_CONTROLLER_BUTTON_DPAD_RIGHT};
+
 }  // namespace
 
 hat_position hat_from_sdl(Uint8 hat) {
@@ -84,28 +105,6 @@ Sint16 sdl_axis_from_position(double p) {
 
 std::string_view layout_name(device_layout layout) {
     return layout == device_layout::gamepad ? "gamepad layout" : "own numbering";
-}
-
-controller_state controller_from_gamepad(const gamepad_reading& pad) {
-    controller_state s;
-    for (std::size_t k = 0; k < gamepad_axes.size(); ++k) {
-        const std::optional<Sint16>& v = pad.axes[static_cast<std::size_t>(gamepad_axes[k])];
-        if (v)
-            s.axes[k] = position_from_sdl_axis(*v);
-        else
-            s.axes[k].reset();
-    }
-    for (std::size_t b = 0; b < gamepad_buttons.size(); ++b)
-        s.buttons[b] = pad.buttons[static_cast<std::size_t>(gamepad_buttons[b])];
-    auto down = [&](SDL_GameControllerButton b) {
-        return pad.buttons[static_cast<std::size_t>(b)];
-    };
-    Uint8 dpad = (down(SDL_CONTROLLER_BUTTON_DPAD_UP) ? SDL_HAT_UP : 0) |
-                 (down(SDL_CONTROLLER_BUTTON_DPAD_DOWN) ? SDL_HAT_DOWN : 0) |
-                 (down(SDL_CONTROLLER_BUTTON_DPAD_LEFT) ? SDL_HAT_LEFT : 0) |
-                 (down(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) ? SDL_HAT_RIGHT : 0);
-    s.hats[0] = hat_from_sdl(dpad);
-    return s;
 }
 
 void list_joysticks(std::FILE* out, bool raw_axes) {
@@ -220,16 +219,13 @@ controller_state joystick_port::read() const {
     }
     if (controller_ != nullptr) {
         gamepad_reading pad;
-        for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
-            auto axis = static_cast<SDL_GameControllerAxis>(a);
-            if (SDL_GameControllerHasAxis(controller_, axis) == SDL_TRUE)
-                pad.axes[static_cast<std::size_t>(a)] =
-                    SDL_GameControllerGetAxis(controller_, axis);
+        for (std::size_t a = 0; a < pad_axis_count; ++a) {
+            if (SDL_GameControllerHasAxis(controller_, sdl_pad_axes[a]) == SDL_TRUE)
+                pad.axes[a] =
+                    position_from_sdl_axis(SDL_GameControllerGetAxis(controller_, sdl_pad_axes[a]));
         }
-        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
-            pad.buttons[static_cast<std::size_t>(b)] =
-                SDL_GameControllerGetButton(controller_,
-                                            static_cast<SDL_GameControllerButton>(b)) != 0;
+        for (std::size_t b = 0; b < pad_button_count; ++b)
+            pad.buttons[b] = SDL_GameControllerGetButton(controller_, sdl_pad_buttons[b]) != 0;
         return controller_from_gamepad(pad);
     }
     int axes = SDL_JoystickNumAxes(joystick_);

@@ -1,7 +1,8 @@
 // Host joysticks and gamepads through SDL: the one device the game port gets,
 // chosen by --joystick, followed as it comes and goes, and read as a
 // controller_state for the stick model. A device that SDL knows as a gamepad
-// is read through SDL's game controller API in the gamepad layout below; any
+// is read through SDL's game controller API in the gamepad layout
+// (host/common/gamepad.h); any
 // other device (and a gamepad with --raw-axes) as the device numbers its axes,
 // buttons and hats.
 #pragma once
@@ -14,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "host/common/gamepad.h"
 #include "host/common/script.h"
 #include "host/sticks/stick_models.h"
 
@@ -44,31 +46,6 @@ constexpr device_layout layout_for(bool is_gamepad, bool raw_axes) {
     return is_gamepad && !raw_axes ? device_layout::gamepad : device_layout::own_numbering;
 }
 std::string_view layout_name(device_layout layout);  // "gamepad layout", "own numbering"
-
-// The gamepad layout: the sticks' axes, the buttons and the d-pad of SDL's
-// game controller API that feed the stick model's axes 1 to 4 (left stick,
-// then right stick), buttons 1 to 6 (the face buttons A, B, X, Y, then the
-// left and right shoulders) and hat 1. The triggers, Back, Start, Guide and
-// the stick clicks have no place on the port.
-inline constexpr std::array<SDL_GameControllerAxis, 4> gamepad_axes{
-    SDL_CONTROLLER_AXIS_LEFTX, SDL_CONTROLLER_AXIS_LEFTY, SDL_CONTROLLER_AXIS_RIGHTX,
-    SDL_CONTROLLER_AXIS_RIGHTY};
-inline constexpr std::array<SDL_GameControllerButton, 6> gamepad_buttons{
-    SDL_CONTROLLER_BUTTON_A,
-    SDL_CONTROLLER_BUTTON_B,
-    SDL_CONTROLLER_BUTTON_X,
-    SDL_CONTROLLER_BUTTON_Y,
-    SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
-    SDL_CONTROLLER_BUTTON_RIGHTSHOULDER};
-
-// A gamepad as SDL's game controller API reads it, by SDL's own numbering.
-struct gamepad_reading {
-    std::array<std::optional<Sint16>, SDL_CONTROLLER_AXIS_MAX> axes{};  // nullopt: not on this pad
-    std::array<bool, SDL_CONTROLLER_BUTTON_MAX> buttons{};
-};
-// The reading in the gamepad layout. The d-pad is hat 1, a diagonal counting
-// as its vertical direction as on a hat; hat 2 stays centred.
-controller_state controller_from_gamepad(const gamepad_reading& pad);
 
 // Prints every device SDL sees, one line each: index, name, axes, buttons,
 // hats, GUID, the gamepad name SDL knows it by, if any, and the layout the

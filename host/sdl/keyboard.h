@@ -12,22 +12,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "host/common/bios_keys.h"
+#include "host/common/typematic.h"
 #include "platform/machine.h"
 
 namespace host {
 
-// What one key press gives before its text is known.
-struct bios_key {
-    std::uint8_t scan = 0;       // 0: the key has no BIOS keystroke (Shift, Caps Lock, ...)
-    std::uint8_t character = 0;  // the character when it does not come from text input
-    bool takes_text = false;     // the character comes with the SDL_TEXTINPUT that follows
-};
-
-// The BIOS view of a key with these modifiers. Function keys take the
-// scan codes of their Shift, Ctrl and Alt layers; Ctrl with a letter gives
-// the control character (01h..1Ah) of the letter the layout puts on the key
-// (`key`); Alt (the left one: the right one is AltGr on most layouts) with
-// a character key gives that key's scan code and no character.
+// The BIOS view of a key with these modifiers (host/common/bios_keys.h):
+// SDL's scancode is the key's USB usage, `key` gives the letter the layout
+// puts on it; a key that `takes_text` gets its character from the
+// SDL_TEXTINPUT that follows.
 bios_key bios_key_for(SDL_Scancode scancode, SDL_Keycode key, std::uint16_t modifiers);
 
 // Pairs key presses with the text they type. A key that types text is held
@@ -51,27 +45,6 @@ class key_translator {
     // The key was delivered without waiting for text: text it types anyway
     // (Space, Alt+letter on some systems) is not a keystroke of its own.
     bool swallow_text_ = false;
-};
-
-// The keyboard's own repeat, as an AT keyboard starts up: the key pressed
-// last, while it stays down, types its keystroke again after 500 ms and then
-// 10.9 times a second.
-class typematic {
-  public:
-    static constexpr std::uint64_t delay_us = 500'000;
-    static constexpr std::uint64_t period_us = 91'743;  // 1/10.9 s
-
-    // `k` is what the press of `scancode` typed.
-    void pressed(SDL_Scancode scancode, platform::keystroke k, std::uint64_t now_us);
-    void released(SDL_Scancode scancode);
-    // The repeats due by `now_us`, in order.
-    void repeat(std::uint64_t now_us, std::vector<platform::keystroke>& out);
-
-  private:
-    bool held_ = false;
-    SDL_Scancode scancode_ = SDL_SCANCODE_UNKNOWN;
-    platform::keystroke key_{};
-    std::uint64_t next_us_ = 0;
 };
 
 // The window's keyboard. Each SDL event of a batch goes to `take`; when the

@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "host/common/demo_stick.h"
 #include "host/common/launch.h"
 #include "host/common/quoted.h"
 #include "host/common/screen.h"
@@ -21,7 +22,6 @@
 #include "host/common/script_runner.h"
 #include "host/common/stop_signal.h"
 #include "host/png/png_file.h"
-#include "host/sdl/demo_stick.h"
 #include "host/sdl/display.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/keyboard.h"

@@ -1,13 +1,10 @@
-// Host devices on the port: the gamepad layout as a table of SDL's inputs,
-// then SDL virtual devices read through the port as the window reads them
+// Host devices on the port: SDL virtual devices read through the port as the window reads them
 // (no display needed), a gamepad in its layout and in its own numbering.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
-#include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 
 #include "host/common/script.h"
@@ -16,110 +13,7 @@
 namespace {
 
 using host::controller_state;
-using host::gamepad_reading;
 using host::hat_position;
-
-struct pad_case {
-    const char* what;
-    std::function<void(gamepad_reading&)> input;      // on a pad at rest
-    std::function<void(controller_state&)> expected;  // on the stick at rest
-};
-
-void PrintTo(const pad_case& c, std::ostream* os) {
-    *os << c.what;
-}
-
-gamepad_reading pad_at_rest() {
-    gamepad_reading pad;
-    for (auto& a : pad.axes)
-        a = Sint16{0};
-    return pad;
-}
-
-class GamepadLayout : public ::testing::TestWithParam<pad_case> {};
-
-TEST_P(GamepadLayout, PutsEachInputOfTheGamepadInItsPlace) {
-    const pad_case& c = GetParam();
-    gamepad_reading pad = pad_at_rest();
-    c.input(pad);
-    controller_state want;
-    c.expected(want);
-    controller_state got = host::controller_from_gamepad(pad);
-    EXPECT_TRUE(got.plugged);
-    EXPECT_EQ(got.axes, want.axes);
-    EXPECT_EQ(got.buttons, want.buttons);
-    EXPECT_EQ(got.hats, want.hats);
-}
-
-auto axis(SDL_GameControllerAxis a, Sint16 v) {
-    return [=](gamepad_reading& p) { p.axes[static_cast<std::size_t>(a)] = v; };
-}
-auto press(std::initializer_list<SDL_GameControllerButton> bs) {
-    std::vector<SDL_GameControllerButton> list(bs);
-    return [=](gamepad_reading& p) {
-        for (SDL_GameControllerButton b : list)
-            p.buttons[static_cast<std::size_t>(b)] = true;
-    };
-}
-auto stick_axis(std::size_t k, double v) {
-    return [=](controller_state& s) { s.axes[k] = v; };
-}
-auto stick_button(std::size_t b) {
-    return [=](controller_state& s) { s.buttons[b] = true; };
-}
-auto hat1(hat_position h) {
-    return [=](controller_state& s) { s.hats[0] = h; };
-}
-void unchanged(controller_state&) {}
-
-INSTANTIATE_TEST_SUITE_P(
-    SdlInputs, GamepadLayout,
-    ::testing::Values(
-        pad_case{"left stick right: axis 1", axis(SDL_CONTROLLER_AXIS_LEFTX, 32767),
-                 stick_axis(0, 1.0)},
-        pad_case{"left stick up: axis 2", axis(SDL_CONTROLLER_AXIS_LEFTY, -32768),
-                 stick_axis(1, -1.0)},
-        pad_case{"right stick left: axis 3", axis(SDL_CONTROLLER_AXIS_RIGHTX, -32768),
-                 stick_axis(2, -1.0)},
-        pad_case{"right stick down: axis 4", axis(SDL_CONTROLLER_AXIS_RIGHTY, 32767),
-                 stick_axis(3, 1.0)},
-        pad_case{"left trigger pulled: nowhere", axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT, 32767),
-                 unchanged},
-        pad_case{"right trigger pulled: nowhere", axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767),
-                 unchanged},
-        pad_case{"A: button 1", press({SDL_CONTROLLER_BUTTON_A}), stick_button(0)},
-        pad_case{"B: button 2", press({SDL_CONTROLLER_BUTTON_B}), stick_button(1)},
-        pad_case{"X: button 3", press({SDL_CONTROLLER_BUTTON_X}), stick_button(2)},
-        pad_case{"Y: button 4", press({SDL_CONTROLLER_BUTTON_Y}), stick_button(3)},
-        pad_case{"left shoulder: button 5", press({SDL_CONTROLLER_BUTTON_LEFTSHOULDER}),
-                 stick_button(4)},
-        pad_case{"right shoulder: button 6", press({SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}),
-                 stick_button(5)},
-        pad_case{"Back, Start, Guide, stick clicks: nowhere",
-                 press({SDL_CONTROLLER_BUTTON_BACK, SDL_CONTROLLER_BUTTON_START,
-                        SDL_CONTROLLER_BUTTON_GUIDE, SDL_CONTROLLER_BUTTON_LEFTSTICK,
-                        SDL_CONTROLLER_BUTTON_RIGHTSTICK}),
-                 unchanged},
-        pad_case{"d-pad up: hat 1", press({SDL_CONTROLLER_BUTTON_DPAD_UP}), hat1(hat_position::up)},
-        pad_case{"d-pad down", press({SDL_CONTROLLER_BUTTON_DPAD_DOWN}), hat1(hat_position::down)},
-        pad_case{"d-pad left", press({SDL_CONTROLLER_BUTTON_DPAD_LEFT}), hat1(hat_position::left)},
-        pad_case{"d-pad right", press({SDL_CONTROLLER_BUTTON_DPAD_RIGHT}),
-                 hat1(hat_position::right)},
-        pad_case{"d-pad up and right: its vertical part",
-                 press({SDL_CONTROLLER_BUTTON_DPAD_UP, SDL_CONTROLLER_BUTTON_DPAD_RIGHT}),
-                 hat1(hat_position::up)},
-        pad_case{"d-pad down and left: its vertical part",
-                 press({SDL_CONTROLLER_BUTTON_DPAD_DOWN, SDL_CONTROLLER_BUTTON_DPAD_LEFT}),
-                 hat1(hat_position::down)},
-        pad_case{"a pad without a right stick: axes 3 and 4 absent",
-                 [](gamepad_reading& p) {
-                     p.axes[SDL_CONTROLLER_AXIS_RIGHTX].reset();
-                     p.axes[SDL_CONTROLLER_AXIS_RIGHTY].reset();
-                 },
-                 [](controller_state& s) {
-                     s.axes[2].reset();
-                     s.axes[3].reset();
-                 }}));
 
 TEST(DeviceLayout, IsTheGamepadLayoutForAGamepadUnlessRawAxesAsks) {
     EXPECT_EQ(host::layout_for(true, false), host::device_layout::gamepad);

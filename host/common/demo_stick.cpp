@@ -1,4 +1,4 @@
-#include "host/sdl/demo_stick.h"
+#include "host/common/demo_stick.h"
 
 #include <array>
 #include <cmath>
