@@ -4,8 +4,10 @@ namespace host {
 
 namespace {
 
-constexpr std::array<pad_button, 6> port_buttons{pad_button::a, pad_button::b,
-                                                 pad_button::x, pad_button::y,
+constexpr std::array<pad_button, 6> port_buttons{pad_button::a,
+                                                 pad_button::b,
+                                                 pad_button::x,
+                                                 pad_button::y,
                                                  pad_button::left_shoulder,
                                                  pad_button::right_shoulder};
 

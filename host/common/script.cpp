@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 
@@ -24,6 +25,28 @@ script_error::script_error(std::string file, std::size_t line, std::string reaso
       reason_(std::move(reason)) {}
 
 namespace {
+
+// A decimal number, whole text, as std::from_chars reads a double. The page's
+// C++ library (emscripten's) has no floating-point from_chars: there strtod
+// reads it, refused where from_chars would refuse (a sign '+', blanks, a
+// hexadecimal form).
+bool read_double(std::string_view w, double& v) {
+#ifdef __EMSCRIPTEN__
+    if (w.empty() || w.front() == '+' || w.find_first_of(" \t\n\v\f\rxX") != std::string_view::npos)
+        return false;
+    std::string text(w);
+    char* end = nullptr;
+    errno = 0;
+    double parsed = std::strtod(text.c_str(), &end);
+    if (errno == ERANGE || end != text.c_str() + text.size())
+        return false;
+    v = parsed;
+    return true;
+#else
+    auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
+    return ec == std::errc{} && ptr == w.data() + w.size();
+#endif
+}
 
 // Scan codes of the keyboard BIOS (set 1, the US layout every BIOS starts with).
 struct named_key {
@@ -140,8 +163,7 @@ class line_parser {
         if (w == "-")
             return std::nullopt;
         double v = 0;
-        auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (ec != std::errc{} || ptr != w.data() + w.size() || !std::isfinite(v))
+        if (!read_double(w, v) || !std::isfinite(v))
             fail(quoted(w) + " is neither a position nor '-'");
         if (v < -1.0 || v > 1.0)
             fail("position " + std::string(w) + " is outside -1..1");

@@ -94,8 +94,7 @@ INSTANTIATE_TEST_SUITE_P(
         pad_case{"X: button 3", press({pad_button::x}), stick_button(2)},
         pad_case{"Y: button 4", press({pad_button::y}), stick_button(3)},
         pad_case{"left shoulder: button 5", press({pad_button::left_shoulder}), stick_button(4)},
-        pad_case{"right shoulder: button 6", press({pad_button::right_shoulder}),
-                 stick_button(5)},
+        pad_case{"right shoulder: button 6", press({pad_button::right_shoulder}), stick_button(5)},
         pad_case{"Back, Start, Guide, stick clicks: nowhere",
                  press({pad_button::back, pad_button::start, pad_button::guide,
                         pad_button::left_stick, pad_button::right_stick}),
@@ -114,8 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                      s.axes[2] = -1.0;
                      s.axes[3] = -1.0;
                  }},
-        pad_case{"no right stick: the triggers pulled",
-                 no_right_stick([](gamepad_reading& p) {
+        pad_case{"no right stick: the triggers pulled", no_right_stick([](gamepad_reading& p) {
                      p.axis(pad_axis::left_trigger) = 1.0;
                      p.axis(pad_axis::right_trigger) = 0.5;
                  }),

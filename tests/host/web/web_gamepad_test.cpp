@@ -29,7 +29,7 @@ TEST(BrowserGamepad, TheStandardMappingGoesWhereTheLayoutPutsIt) {
         p.button_pressed[static_cast<std::size_t>(b)] = true;
         p.button_values[static_cast<std::size_t>(b)] = 1;
     }
-    p.button_values[6] = 1.0;  // a trigger, beside a right stick: nowhere
+    p.button_values[6] = 1.0;     // a trigger, beside a right stick: nowhere
     p.button_pressed[14] = true;  // d-pad left
     controller_state s = host::controller_from_browser_pad(p);
     EXPECT_TRUE(s.plugged);
@@ -78,8 +78,8 @@ TEST(BrowserGamepad, AnotherMappingKeepsItsOwnNumbering) {
     browser_gamepad p;
     p.axes = {0.5, -0.5, 1.0};
     p.button_values = {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
-    p.button_pressed = {false, true, false, false, false, false, false, false, false, false,
-                        false, false, true};
+    p.button_pressed = {false, true,  false, false, false, false, false,
+                        false, false, false, false, false, true};
     controller_state s = host::controller_from_browser_pad(p);
     EXPECT_EQ(s.axes, (std::array<std::optional<double>, 4>{0.5, -0.5, 1.0, std::nullopt}));
     EXPECT_EQ(s.buttons, (std::array<bool, 6>{false, true, false, false, false, false}));

@@ -1,0 +1,195 @@
+// The page's host: the emulated PC in the browser, built with emscripten.
+// The program's blocking loop runs as it is: each wait for the retrace
+// sleeps until the next frame (ASYNCIFY gives the browser its turn there).
+// Once a frame it takes the keys the page's script has queued and reads the
+// gamepad through navigator.getGamepads(); a frame that changed is handed to
+// the page to draw. The page's script only captures events and draws: the
+// key table and the gamepad layout are host/web's.
+#include <emscripten.h>
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/common/demo_stick.h"
+#include "host/common/launch.h"
+#include "host/common/options.h"
+#include "host/common/screen.h"
+#include "host/sticks/stick_models.h"
+#include "host/web/web_gamepad.h"
+#include "host/web/web_keys.h"
+
+// --- the page's side (shell.html defines `tm`) ---
+
+EM_JS(double, tm_now_ms, (), { return performance.now(); });
+
+// The next queued key event as a line (host/web/web_keys.h); 0 when none is left.
+EM_JS(int, tm_take_key, (char* buffer, int size), {
+    const line = tm.keys.shift();
+    if (line === undefined)
+        return 0;
+    stringToUTF8(line, buffer, size);
+    return 1;
+});
+
+// The pad in use as numbers (host/web/web_gamepad.h); the count written, -1 for no pad.
+EM_JS(int, tm_read_pad, (double* out, int size), {
+    const pad = tm.readPad();
+    if (!pad)
+        return -1;
+    const n = [pad.mapping === "standard" ? 1 : 0, pad.axes.length, pad.buttons.length];
+    for (const a of pad.axes)
+        n.push(a);
+    for (const b of pad.buttons)
+        n.push(b.value, b.pressed ? 1 : 0);
+    if (n.length > size)
+        return -1;
+    HEAPF64.set(n, out >> 3);
+    return n.length;
+});
+
+EM_JS(void, tm_draw, (const std::uint8_t* rgba, int width, int height),
+      { tm.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+
+EM_JS(void, tm_waiting_for_pad, (int waiting), { tm.waitingForPad(waiting !== 0); });
+
+EM_JS(void, tm_finished, (int code), { tm.finished(code); });
+
+namespace host {
+namespace {
+
+constexpr int pad_numbers = 3 + 16 + 2 * 32;
+
+std::optional<browser_gamepad> read_pad() {
+    std::array<double, pad_numbers> n{};
+    int count = tm_read_pad(n.data(), static_cast<int>(n.size()));
+    if (count < 0)
+        return std::nullopt;
+    return browser_gamepad_from_numbers(std::span<const double>(n.data(), count));
+}
+
+class page_host final : public launch_host {
+  public:
+    page_host(const launch_options& options, const stick_model& model)
+        : model_(model), demo_(options.demo), page_start_ms_(tm_now_ms()) {}
+
+    void attach(platform::machine& m) override {
+        m_ = &m;
+        // A browser shows no pad until one of its buttons is pressed: the
+        // tester starts once one is there, unless the port stays empty.
+        if (model_.name != "none" && !demo_ && !read_pad()) {
+            tm_waiting_for_pad(1);
+            while (!read_pad())
+                emscripten_sleep(50);
+            tm_waiting_for_pad(0);
+        }
+        start_ms_ = tm_now_ms();
+        poll_input();
+    }
+
+    int finish(platform::machine& m, int code) override {
+        present(m);
+        tm_finished(code);
+        return code;
+    }
+
+    std::uint64_t now_us() override {
+        double t = (tm_now_ms() - start_ms_) * 1000.0;
+        return t > 0 ? static_cast<std::uint64_t>(t) : 0;
+    }
+    void elapse_us(std::uint64_t) override {}  // real time runs by itself
+
+    void sleep_until_us(std::uint64_t t_us) override {
+        std::uint64_t now = now_us();
+        // The browser gets its turn even when the program is late.
+        emscripten_sleep(t_us > now ? static_cast<unsigned>((t_us - now + 999) / 1000) : 0);
+        poll_input();
+    }
+
+    void poll_input() override {
+        std::uint64_t now = now_us();
+        std::uint64_t frame = platform::frame_at_us(now);
+        if (polled_ && frame == polled_frame_)
+            return;
+        polled_ = true;
+        polled_frame_ = frame;
+
+        std::vector<platform::keystroke> typed;
+        std::array<char, 256> line{};
+        while (tm_take_key(line.data(), static_cast<int>(line.size())) != 0) {
+            if (auto e = parse_dom_key_event(line.data()))
+                keyboard_.take(*e, now, typed);
+        }
+        keyboard_.repeat(now, typed);
+        for (const platform::keystroke& k : typed)
+            m_->push_key(k);
+
+        controller_state c = demo_ ? demo_controller(frame) : controller_from_browser_pad(read_pad());
+        m_->plug_game_port(to_game_port(model_, c));
+    }
+
+    void wait_for_key() override {
+        // The machine does not present while the program waits for a key.
+        while (m_->keys_queued() == 0) {
+            sleep_until_us(platform::frame_start_us(platform::frame_at_us(now_us()) + 1));
+            present(*m_);
+        }
+    }
+
+    // A frame that did not change is not drawn again.
+    void present(const platform::machine& m) override {
+        rgb_image image = render_screen(m);
+        if (image.width == shown_.width && image.height == shown_.height && image.rgb == shown_.rgb)
+            return;
+        shown_ = std::move(image);
+        rgba_.resize(static_cast<std::size_t>(shown_.width) * static_cast<std::size_t>(shown_.height) * 4);
+        for (std::size_t i = 0, j = 0; i < shown_.rgb.size(); i += 3, j += 4) {
+            rgba_[j] = shown_.rgb[i];
+            rgba_[j + 1] = shown_.rgb[i + 1];
+            rgba_[j + 2] = shown_.rgb[i + 2];
+            rgba_[j + 3] = 0xFF;
+        }
+        tm_draw(rgba_.data(), shown_.width, shown_.height);
+    }
+
+  private:
+    const stick_model& model_;
+    bool demo_ = false;
+    platform::machine* m_ = nullptr;
+    double page_start_ms_ = 0;
+    double start_ms_ = 0;
+    bool polled_ = false;
+    std::uint64_t polled_frame_ = 0;
+    web_keyboard keyboard_{};
+    rgb_image shown_{};
+    std::vector<std::uint8_t> rgba_;
+};
+
+}  // namespace
+}  // namespace host
+
+// The page passes its URL's choices as the launcher's options.
+int main(int argc, char** argv) {
+    host::launch_options options;
+    try {
+        options = host::parse_options(argc, argv);
+    } catch (const host::usage_error& e) {
+        std::fprintf(stderr, "testmanette: %s\n", e.what());
+        tm_finished(host::exit_usage);
+        return host::exit_usage;
+    }
+    options.dos_directory = "/testmanette";  // where the picture is embedded
+    const host::stick_model* model = host::chosen_stick_model(options, stderr);
+    if (model == nullptr) {
+        tm_finished(host::exit_usage);
+        return host::exit_usage;
+    }
+    host::page_host page(options, *model);
+    int code = host::run_program(options, page);
+    std::fflush(stdout);
+    return code;
+}
