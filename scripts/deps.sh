@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Makes sure the Debian packages a command needs are installed.
-# Usage: scripts/deps.sh run|test
+# Usage: scripts/deps.sh run|web|test
 # As root it installs what is missing with apt-get; otherwise it stops and
 # prints the exact apt-get line to run.
 set -euo pipefail
 
 build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
+# The page: emscripten builds it, the page's tests drive headless Chromium with Debian's selenium.
+web_packages=(emscripten chromium chromium-driver python3-selenium)
 # The window tests run under Xvfb, which needs the keyboard compiler and maps
 # to take xdotool's keys. The package stage validates the desktop entry, the
 # AppStream metadata and the manual page, and CPack's .deb needs file and
 # dpkg-shlibdeps.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
                xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
-               desktop-file-utils appstream mandoc dpkg-dev file)
+               desktop-file-utils appstream mandoc dpkg-dev file
+               "${web_packages[@]}")
 
 case "${1:-}" in
     run) wanted=("${build_packages[@]}") ;;
+    web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
-    *) echo "usage: $0 run|test" >&2; exit 2 ;;
+    *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -2,7 +2,7 @@
 # Builds and runs every test: the formatting check, the debug build, the plain
 # Release build a user makes and its package (installed, validated, made into
 # a .deb), then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, then a short fuzzing run of the picture reader
+# UndefinedBehaviorSanitizer, the page in headless Chromium, then a short fuzzing run of the picture reader
 # and the soak runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -33,6 +33,12 @@ export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=print_stacktrace=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 ctest --preset asan -j"$jobs"
+
+echo "== web page"
+# The page built with emscripten, in headless Chromium, against the plain build's headless shots.
+cmake --preset web -DTM_NATIVE_LAUNCHER="$PWD/build/plain/testmanette" >/dev/null
+cmake --build --preset web -j"$jobs"
+ctest --preset web -j"$jobs"
 
 if [ -x fuzz/run.sh ]; then
     echo "== short fuzzing run"

@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 port=${1:-8070}
+scripts/deps.sh web
 export NODE_PATH=/usr/share/nodejs
 cmake --preset web >/dev/null
 cmake --build --preset web -j"$(nproc --ignore=1 2>/dev/null || echo 1)"

@@ -30,3 +30,18 @@ target_link_options(testmanette_page PRIVATE
     -sENVIRONMENT=web
     --shell-file ${page_shell}
     "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/Manette.pcx@/testmanette/Manette.pcx")
+
+# The page's tests: headless Chromium through chromium-driver, the canvas compared with shots the
+# native headless launcher takes at test time (a native build's, TM_NATIVE_LAUNCHER).
+if(TM_BUILD_TESTS)
+    set(TM_NATIVE_LAUNCHER ${CMAKE_SOURCE_DIR}/build/dev/testmanette CACHE FILEPATH
+        "The native launcher whose headless shots the page's canvas must equal")
+    enable_testing()
+    foreach(case follows-the-pad no-stick waits-for-a-pad from-disk)
+        add_test(NAME web.page_${case}
+                 COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
+                         --page $<TARGET_FILE:testmanette_page> --launcher ${TM_NATIVE_LAUNCHER}
+                         --pictures ${CMAKE_SOURCE_DIR}/assets ${case})
+        set_tests_properties(web.page_${case} PROPERTIES TIMEOUT 600)
+    endforeach()
+endif()

@@ -24,6 +24,8 @@
 #include "host/web/web_keys.h"
 
 // --- the page's side (shell.html defines `tm`) ---
+// JavaScript, which the C++ formatter would break.
+// clang-format off
 
 EM_JS(double, tm_now_ms, (), { return performance.now(); });
 
@@ -36,15 +38,18 @@ EM_JS(int, tm_take_key, (char* buffer, int size), {
     return 1;
 });
 
-// The pad in use as numbers (host/web/web_gamepad.h); the count written, -1 for no pad.
+// The pad in use as numbers (host/web/web_gamepad.h), its first 16 axes and 32 buttons;
+// the count written, -1 for no pad.
 EM_JS(int, tm_read_pad, (double* out, int size), {
     const pad = tm.readPad();
     if (!pad)
         return -1;
-    const n = [pad.mapping === "standard" ? 1 : 0, pad.axes.length, pad.buttons.length];
-    for (const a of pad.axes)
+    const axes = Array.from(pad.axes).slice(0, 16);
+    const buttons = Array.from(pad.buttons).slice(0, 32);
+    const n = [pad.mapping === "standard" ? 1 : 0, axes.length, buttons.length];
+    for (const a of axes)
         n.push(a);
-    for (const b of pad.buttons)
+    for (const b of buttons)
         n.push(b.value, b.pressed ? 1 : 0);
     if (n.length > size)
         return -1;
@@ -58,6 +63,7 @@ EM_JS(void, tm_draw, (const std::uint8_t* rgba, int width, int height),
 EM_JS(void, tm_waiting_for_pad, (int waiting), { tm.waitingForPad(waiting !== 0); });
 
 EM_JS(void, tm_finished, (int code), { tm.finished(code); });
+// clang-format on
 
 namespace host {
 namespace {
@@ -128,7 +134,8 @@ class page_host final : public launch_host {
         for (const platform::keystroke& k : typed)
             m_->push_key(k);
 
-        controller_state c = demo_ ? demo_controller(frame) : controller_from_browser_pad(read_pad());
+        controller_state c =
+            demo_ ? demo_controller(frame) : controller_from_browser_pad(read_pad());
         m_->plug_game_port(to_game_port(model_, c));
     }
 
@@ -146,7 +153,8 @@ class page_host final : public launch_host {
         if (image.width == shown_.width && image.height == shown_.height && image.rgb == shown_.rgb)
             return;
         shown_ = std::move(image);
-        rgba_.resize(static_cast<std::size_t>(shown_.width) * static_cast<std::size_t>(shown_.height) * 4);
+        rgba_.resize(static_cast<std::size_t>(shown_.width) *
+                     static_cast<std::size_t>(shown_.height) * 4);
         for (std::size_t i = 0, j = 0; i < shown_.rgb.size(); i += 3, j += 4) {
             rgba_[j] = shown_.rgb[i];
             rgba_[j + 1] = shown_.rgb[i + 1];

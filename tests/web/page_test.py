@@ -1,0 +1,290 @@
+#!/usr/bin/python3
+"""The page in headless Chromium, its canvas compared with the native launcher.
+
+The page is served on 127.0.0.1 (or opened from disk) and driven through
+chromium-driver; navigator.getGamepads is replaced before the page loads by a
+pad the test moves. Each expected picture is a shot the native headless
+launcher takes at test time for the same input, and the canvas must equal it
+pixel for pixel. Every wait is on a condition (the canvas equal to the
+picture, an exit code set) with a generous bound; nothing sleeps.
+
+Usage: page_test.py --page build/web/testmanette.html --launcher LAUNCHER
+                    --pictures assets CASE
+"""
+import argparse
+import base64
+import functools
+import http.server
+import os
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import threading
+import zlib
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
+from selenium.webdriver.support.ui import WebDriverWait
+
+BOUND_S = 60  # generous: a loaded CI machine, a cold browser
+
+# A standard gamepad at rest that the test moves: window.__pad, and
+# window.__padPresent to plug it in and out.
+FAKE_PAD = """
+window.__pad = {id: 'TestManette test pad', index: 0, connected: true, mapping: 'standard',
+  timestamp: 0, axes: [0, 0, 0, 0],
+  buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+window.__padPresent = %s;
+navigator.getGamepads = () => [window.__padPresent ? window.__pad : null, null, null, null];
+"""
+
+# The canvas against window.__want (RGB bytes): the pixels that differ, or -1
+# when the sizes differ.
+COMPARE = """
+const c = document.getElementById('screen');
+const want = window.__want;
+if (c.width !== want.width || c.height !== want.height) return -1;
+const d = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+let differ = 0;
+for (let i = 0, j = 0; i < d.length; i += 4, j += 3)
+  if (d[i] !== want.rgb[j] || d[i + 1] !== want.rgb[j + 1] || d[i + 2] !== want.rgb[j + 2]) ++differ;
+return differ;
+"""
+
+
+def read_png(path):
+    """Width, height and RGB bytes of an 8-bit RGB, non-interlaced PNG."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", path
+    pos, idat, width, height = 8, b"", 0, 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            assert depth == 8 and colour == 2 and interlace == 0, path
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * 3
+    out = bytearray()
+    prev = bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            a = line[x - 3] if x >= 3 else 0
+            b = prev[x]
+            c = prev[x - 3] if x >= 3 else 0
+            if f == 1:
+                line[x] = (line[x] + a) & 0xFF
+            elif f == 2:
+                line[x] = (line[x] + b) & 0xFF
+            elif f == 3:
+                line[x] = (line[x] + (a + b) // 2) & 0xFF
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[x] = (line[x] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 0xFF
+        out += line
+        prev = line
+    return width, height, bytes(out)
+
+
+class Native:
+    """Shots of the native headless launcher for a script."""
+
+    def __init__(self, launcher, pictures, work):
+        self.launcher, self.pictures, self.work = launcher, pictures, work
+
+    def shots(self, name, options, script):
+        folder = os.path.join(self.work, name)
+        os.makedirs(folder)
+        path = os.path.join(folder, "input.script")
+        with open(path, "w") as f:
+            f.write(script)
+        run = subprocess.run([self.launcher, "--headless", "--dir", self.pictures, "--script", path,
+                              "--frames", "2000"] + options, capture_output=True, timeout=120)
+        shots = {n[:-4]: read_png(os.path.join(folder, n))
+                 for n in os.listdir(folder) if n.endswith(".png")}
+        return run.returncode, shots
+
+
+class Page:
+    def __init__(self, url, pad_present=True):
+        options = webdriver.ChromeOptions()
+        for a in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
+                  "--allow-file-access-from-files"):
+            options.add_argument(a)
+        options.binary_location = "/usr/bin/chromium"
+        self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                    {"source": FAKE_PAD % ("true" if pad_present else "false")})
+        self.driver.get(url)
+
+    def close(self):
+        self.driver.quit()
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def wait(self, what, condition):
+        try:
+            return WebDriverWait(self.driver, BOUND_S, poll_frequency=0.05).until(
+                lambda d: condition())
+        except TimeoutException:
+            raise AssertionError("page: timed out waiting for " + what + "; status: " +
+                                 self.js("return document.getElementById('status').textContent + ' / ' + "
+                                         "document.getElementById('exit').textContent"))
+
+    def wait_for_picture(self, name, picture):
+        width, height, rgb = picture
+        self.js("window.__want = {width: arguments[0], height: arguments[1], "
+                "rgb: Uint8Array.from(atob(arguments[2]), (c) => c.charCodeAt(0))};",
+                width, height, base64.b64encode(rgb).decode())
+        try:
+            WebDriverWait(self.driver, BOUND_S, poll_frequency=0.05).until(
+                lambda d: self.js(COMPARE) == 0)
+        except TimeoutException:
+            differ = self.js(COMPARE)
+            size = self.js("const c = document.getElementById('screen'); return [c.width, c.height];")
+            raise AssertionError(f"page: the canvas never became the native shot {name} "
+                                 f"({width}x{height}): canvas {size[0]}x{size[1]}, "
+                                 f"{differ} pixels differ")
+        print(f"page: the canvas is the native shot {name}")
+
+    def key(self, k):
+        ActionChains(self.driver).send_keys(k).perform()
+
+    def move_pad(self, axes, buttons=()):
+        self.js("window.__pad.axes = arguments[0];"
+                "window.__pad.buttons.forEach((b, i) => { b.pressed = arguments[1].includes(i);"
+                " b.value = b.pressed ? 1 : 0; });", list(axes), list(buttons))
+
+    def exit_code(self):
+        return self.wait("the exit code", lambda: self.js("return document.body.dataset.exitCode"))
+
+
+class Server:
+    def __init__(self, folder):
+        class Quiet(http.server.SimpleHTTPRequestHandler):
+            def log_message(self, *args):
+                pass
+        self.httpd = http.server.ThreadingHTTPServer(
+            ("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def url(self, name, query=""):
+        return f"http://127.0.0.1:{self.httpd.server_port}/{name}{query}"
+
+    def close(self):
+        self.httpd.shutdown()
+
+
+def check(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+# ------------------------------------------------------------------ the cases
+
+def follows_the_pad(native, server, page_name):
+    """The menu, a choice, the live display following the pad and a button, Esc ending with 0."""
+    code, shots = native.shots("pad", [], "0 stick 0 0 0 0\n"
+                               "10 shot menu.png\n11 key enter\n80 shot chosen.png\n"
+                               "90 stick 0.5 -0.5 0.25 1\n90 press 1\n150 shot moved.png\n"
+                               "160 key esc\nend shot final.png\n")
+    check(code == 0, f"native: exit {code}")
+    page = Page(server.url(page_name))
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        page.key(Keys.RETURN)
+        page.wait_for_picture("chosen", shots["chosen"])
+        page.move_pad([0.5, -0.5, 0.25, 1.0], [0])
+        page.wait_for_picture("moved", shots["moved"])
+        page.key(Keys.ESCAPE)
+        check(page.exit_code() == "0", "page: the exit code is not 0")
+        page.wait_for_picture("final", shots["final"])
+    finally:
+        page.close()
+
+
+def no_stick(native, server, page_name):
+    """?stick=none: the program's own no-joystick ending, its text screen and its code."""
+    code, shots = native.shots("none", ["--stick", "none"], "end shot final.png\n")
+    page = Page(server.url(page_name, "?stick=none"), pad_present=False)
+    try:
+        check(page.exit_code() == str(code), f"page: exit code not the native {code}")
+        page.wait_for_picture("final", shots["final"])
+    finally:
+        page.close()
+
+
+def waits_for_a_pad(native, server, page_name):
+    """No pad yet: the page says so and waits; the pad comes and the tester starts."""
+    code, shots = native.shots("wait", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
+    page = Page(server.url(page_name), pad_present=False)
+    try:
+        page.wait("the waiting message", lambda: page.js("return document.body.dataset.waiting") == "1")
+        status = page.js("return document.getElementById('status').textContent")
+        check("Press a button" in status, "page: the waiting message is " + repr(status))
+        check(page.js("return document.body.dataset.frames") is None, "page: drew before a pad came")
+        page.js("window.__padPresent = true;")
+        page.wait_for_picture("menu", shots["menu"])
+        check(page.js("return document.body.dataset.waiting") == "0", "page: still waiting")
+    finally:
+        page.close()
+
+
+def from_disk(native, page_path):
+    """The page opened as a file works as served."""
+    code, shots = native.shots("disk", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
+    page = Page("file://" + os.path.abspath(page_path))
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+    finally:
+        page.close()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--page", required=True)
+    parser.add_argument("--launcher", required=True)
+    parser.add_argument("--pictures", required=True)
+    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "waits-for-a-pad", "from-disk"])
+    a = parser.parse_args()
+    if not os.access(a.launcher, os.X_OK):
+        print(f"page_test: no native launcher at {a.launcher} (build the dev preset first)",
+              file=sys.stderr)
+        return 1
+    work = tempfile.mkdtemp(prefix="tm-web-")
+    server = Server(os.path.dirname(os.path.abspath(a.page)))
+    try:
+        native = Native(a.launcher, a.pictures, work)
+        name = os.path.basename(a.page)
+        if a.case == "follows-the-pad":
+            follows_the_pad(native, server, name)
+        elif a.case == "no-stick":
+            no_stick(native, server, name)
+        elif a.case == "waits-for-a-pad":
+            waits_for_a_pad(native, server, name)
+        else:
+            from_disk(native, a.page)
+    except AssertionError as e:
+        print(e, file=sys.stderr)
+        return 1
+    finally:
+        server.close()
+        shutil.rmtree(work, ignore_errors=True)
+    print("page_test: " + a.case + " passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
