@@ -195,11 +195,14 @@ def check(condition, message):
 # ------------------------------------------------------------------ the cases
 
 def follows_the_pad(native, server, page_name):
-    """The menu, a choice, the live display following the pad and a button, Esc ending with 0."""
+    """The menu, a choice, the live display following the pad and a button, the pad going away
+    and coming back, Esc ending with 0."""
     code, shots = native.shots("pad", [], "0 stick 0 0 0 0\n"
                                "10 shot menu.png\n11 key enter\n80 shot chosen.png\n"
                                "90 stick 0.5 -0.5 0.25 1\n90 press 1\n150 shot moved.png\n"
-                               "160 key esc\nend shot final.png\n")
+                               "160 unplug\n230 shot unplugged.png\n"
+                               "240 plug\n300 shot replugged.png\n"
+                               "310 key esc\nend shot final.png\n")
     check(code == 0, f"native: exit {code}")
     page = Page(server.url(page_name))
     try:
@@ -208,6 +211,10 @@ def follows_the_pad(native, server, page_name):
         page.wait_for_picture("chosen", shots["chosen"])
         page.move_pad([0.5, -0.5, 0.25, 1.0], [0])
         page.wait_for_picture("moved", shots["moved"])
+        page.js("window.__padPresent = false;")
+        page.wait_for_picture("unplugged", shots["unplugged"])
+        page.js("window.__padPresent = true;")
+        page.wait_for_picture("replugged", shots["replugged"])
         page.key(Keys.ESCAPE)
         check(page.exit_code() == "0", "page: the exit code is not 0")
         page.wait_for_picture("final", shots["final"])
@@ -219,6 +226,19 @@ def no_stick(native, server, page_name):
     """?stick=none: the program's own no-joystick ending, its text screen and its code."""
     code, shots = native.shots("none", ["--stick", "none"], "end shot final.png\n")
     page = Page(server.url(page_name, "?stick=none"), pad_present=False)
+    try:
+        check(page.exit_code() == str(code), f"page: exit code not the native {code}")
+        page.wait_for_picture("final", shots["final"])
+    finally:
+        page.close()
+
+
+def faulty_video(native, server, page_name):
+    """?video=no-320x200: the card lacks the tester's mode, the error's text screen and code."""
+    code, shots = native.shots("video", ["--video", "no-320x200"],
+                               "0 stick 0 0 0 0\nend shot final.png\n")
+    check(code != 0, "native: a card without 320x200 ended with 0")
+    page = Page(server.url(page_name, "?video=no-320x200"))
     try:
         check(page.exit_code() == str(code), f"page: exit code not the native {code}")
         page.wait_for_picture("final", shots["final"])
@@ -257,7 +277,8 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--pictures", required=True)
-    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "waits-for-a-pad", "from-disk"])
+    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "faulty-video", "waits-for-a-pad",
+                                           "from-disk"])
     a = parser.parse_args()
     if not os.access(a.launcher, os.X_OK):
         print(f"page_test: no native launcher at {a.launcher} (build the dev preset first)",
@@ -272,6 +293,8 @@ def main():
             follows_the_pad(native, server, name)
         elif a.case == "no-stick":
             no_stick(native, server, name)
+        elif a.case == "faulty-video":
+            faulty_video(native, server, name)
         elif a.case == "waits-for-a-pad":
             waits_for_a_pad(native, server, name)
         else:
