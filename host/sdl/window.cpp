@@ -17,6 +17,7 @@
 #include "host/common/demo_stick.h"
 #include "host/common/launch.h"
 #include "host/common/quoted.h"
+#include "host/common/recorder.h"
 #include "host/common/screen.h"
 #include "host/common/script.h"
 #include "host/common/script_runner.h"
@@ -25,7 +26,6 @@
 #include "host/sdl/display.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/keyboard.h"
-#include "host/sdl/recorder.h"
 #include "host/sdl/status.h"
 #include "host/sticks/stick_models.h"
 

@@ -246,6 +246,39 @@ def faulty_video(native, server, page_name):
         page.close()
 
 
+def records_and_replays(native, server, page_name):
+    """The session recorded in the page replays, headless and in the page, to the same screen."""
+    code, shots = native.shots("live", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
+                               "80 shot chosen.png\n90 stick 0.5 -0.5 0.25 1\n90 press 1\n150 shot moved.png\n"
+                               "160 key esc\n")
+    page = Page(server.url(page_name))
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        page.key(Keys.RETURN)
+        page.wait_for_picture("chosen", shots["chosen"])
+        page.move_pad([0.5, -0.5, 0.25, 1.0], [0])
+        page.wait_for_picture("moved", shots["moved"])
+        recording = page.js("return tm.recording")
+        lines = [l for l in recording.splitlines() if l and not l.startswith("#")]
+        check(any(l.split()[1:] == ["key", "enter"] for l in lines),
+              "page: the recording has no Enter: " + recording)
+        check(any(l.split()[1:3] == ["press", "1"] for l in lines),
+              "page: the recording has no button: " + recording)
+        last = max(int(l.split()[0]) for l in lines)
+        code, replayed = native.shots("replayed", [], recording +
+                                      f"{last + 70} shot replayed.png\n{last + 71} key esc\n")
+        check(code == 0, f"native: the recording replayed ended with {code}")
+        check(replayed["replayed"] == shots["moved"],
+              "native: the recording replayed does not end on the live screen")
+        print("page: the recording replays headless to the live screen")
+        page.js("sessionStorage.setItem('testmanette.replay', arguments[0]);", recording)
+        page.driver.get(server.url(page_name, "?replay=session.script"))
+        page.js("window.__padPresent = false;")  # the replay drives the port, not the pad
+        page.wait_for_picture("moved (replayed in the page)", shots["moved"])
+    finally:
+        page.close()
+
+
 def waits_for_a_pad(native, server, page_name):
     """No pad yet: the page says so and waits; the pad comes and the tester starts."""
     code, shots = native.shots("wait", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
@@ -277,8 +310,8 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--pictures", required=True)
-    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "faulty-video", "waits-for-a-pad",
-                                           "from-disk"])
+    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "faulty-video",
+                                           "records-and-replays", "waits-for-a-pad", "from-disk"])
     a = parser.parse_args()
     if not os.access(a.launcher, os.X_OK):
         print(f"page_test: no native launcher at {a.launcher} (build the dev preset first)",
@@ -295,6 +328,8 @@ def main():
             no_stick(native, server, name)
         elif a.case == "faulty-video":
             faulty_video(native, server, name)
+        elif a.case == "records-and-replays":
+            records_and_replays(native, server, name)
         elif a.case == "waits-for-a-pad":
             waits_for_a_pad(native, server, name)
         else:

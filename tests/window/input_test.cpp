@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "host/common/demo_stick.h"
+#include "host/common/recorder.h"
 #include "host/common/script.h"
 #include "host/common/script_runner.h"
 #include "host/sdl/joysticks.h"
-#include "host/sdl/recorder.h"
 #include "tests/support/pcx_writer.h"
 
 namespace {

@@ -3,8 +3,10 @@
 // sleeps until the next frame (ASYNCIFY gives the browser its turn there).
 // Once a frame it takes the keys the page's script has queued and reads the
 // gamepad through navigator.getGamepads(); a frame that changed is handed to
-// the page to draw. The page's script only captures events and draws: the
-// key table and the gamepad layout are host/web's.
+// the page to draw. The session is recorded as a headless script, which the
+// page offers for download, and a script chosen in the page is replayed in
+// real time. The page's script only captures events and draws: the key
+// table and the gamepad layout are host/web's.
 #include <emscripten.h>
 
 #include <array>
@@ -18,10 +20,14 @@
 #include "host/common/demo_stick.h"
 #include "host/common/launch.h"
 #include "host/common/options.h"
+#include "host/common/recorder.h"
 #include "host/common/screen.h"
+#include "host/common/script.h"
+#include "host/common/script_runner.h"
 #include "host/sticks/stick_models.h"
 #include "host/web/web_gamepad.h"
 #include "host/web/web_keys.h"
+#include "platform/vbe.h"
 
 // --- the page's side (shell.html defines `tm`) ---
 // JavaScript, which the C++ formatter would break.
@@ -63,6 +69,15 @@ EM_JS(void, tm_draw, (const std::uint8_t* rgba, int width, int height),
 EM_JS(void, tm_waiting_for_pad, (int waiting), { tm.waitingForPad(waiting !== 0); });
 
 EM_JS(void, tm_finished, (int code), { tm.finished(code); });
+
+// What the page's choices offer, one name a line, and the ones in use.
+EM_JS(void, tm_choices, (const char* sticks, const char* videos, const char* stick, const char* video), {
+    tm.choices(UTF8ToString(sticks).split("\n"), UTF8ToString(videos).split("\n"),
+               UTF8ToString(stick), UTF8ToString(video));
+});
+
+// Lines of the session's recording.
+EM_JS(void, tm_record, (const char* lines), { tm.record(UTF8ToString(lines)); });
 // clang-format on
 
 namespace host {
@@ -78,16 +93,20 @@ std::optional<browser_gamepad> read_pad() {
     return browser_gamepad_from_numbers(std::span<const double>(n.data(), count));
 }
 
-class page_host final : public launch_host {
+class page_host final : public launch_host, private script_sink {
   public:
-    page_host(const launch_options& options, const stick_model& model)
-        : model_(model), demo_(options.demo), page_start_ms_(tm_now_ms()) {}
+    page_host(const launch_options& options, const stick_model& model, std::optional<script> replay)
+        : model_(model), demo_(options.demo), recorder_(model.name) {
+        if (replay)
+            player_.emplace(std::move(*replay), model, stderr);
+    }
 
     void attach(platform::machine& m) override {
         m_ = &m;
         // A browser shows no pad until one of its buttons is pressed: the
-        // tester starts once one is there, unless the port stays empty.
-        if (model_.name != "none" && !demo_ && !read_pad()) {
+        // tester starts once one is there, unless the port stays empty or
+        // something else drives it.
+        if (model_.name != "none" && !demo_ && !player_ && !read_pad()) {
             tm_waiting_for_pad(1);
             while (!read_pad())
                 emscripten_sleep(50);
@@ -98,6 +117,11 @@ class page_host final : public launch_host {
     }
 
     int finish(platform::machine& m, int code) override {
+        m_ = &m;
+        if (player_) {
+            player_->run_at_end(*this);
+            code = player_->exit_code(code);
+        }
         present(m);
         tm_finished(code);
         return code;
@@ -132,11 +156,17 @@ class page_host final : public launch_host {
         }
         keyboard_.repeat(now, typed);
         for (const platform::keystroke& k : typed)
-            m_->push_key(k);
+            deliver_key(k);
 
-        controller_state c =
-            demo_ ? demo_controller(frame) : controller_from_browser_pad(read_pad());
-        m_->plug_game_port(to_game_port(model_, c));
+        if (player_)
+            player_->run_due(frame, *this);  // its keys come through key() below
+        controller_state c = player_ ? player_->stick().controller
+                             : demo_ ? demo_controller(frame)
+                                     : controller_from_browser_pad(read_pad());
+        recorder_.controller(frame, c);
+        m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
+        if (std::string lines = recorder_.take(); !lines.empty())
+            tm_record(lines.c_str());
     }
 
     void wait_for_key() override {
@@ -165,11 +195,27 @@ class page_host final : public launch_host {
     }
 
   private:
+    void deliver_key(platform::keystroke k) {
+        recorder_.key(polled_frame_, k);
+        m_->push_key(k);
+    }
+
+    // What a replayed script does.
+    void key(const platform::keystroke& k) override { deliver_key(k); }
+    void port(const platform::game_port_input& input) override { m_->plug_game_port(input); }
+    const platform::machine& shown() const override { return *m_; }
+    bool write_picture(const std::filesystem::path&, const rgb_image&,
+                       std::string* error) override {
+        *error = "the page writes no pictures";
+        return false;
+    }
+
     const stick_model& model_;
     bool demo_ = false;
     platform::machine* m_ = nullptr;
-    double page_start_ms_ = 0;
     double start_ms_ = 0;
+    std::optional<script_runner> player_;
+    input_recorder recorder_;
     bool polled_ = false;
     std::uint64_t polled_frame_ = 0;
     web_keyboard keyboard_{};
@@ -191,12 +237,37 @@ int main(int argc, char** argv) {
         return host::exit_usage;
     }
     options.dos_directory = "/testmanette";  // where the picture is embedded
+    std::string sticks, videos;
+    for (const host::stick_model& m : host::stick_models())
+        sticks += std::string(m.name) + "\n";
+    for (const platform::adapter_profile_info& p : platform::adapter_profiles())
+        videos += std::string(p.name) + "\n";
+    sticks.pop_back();
+    videos.pop_back();
+    tm_choices(sticks.c_str(), videos.c_str(), options.stick.c_str(),
+               options.video.profile.c_str());
+
     const host::stick_model* model = host::chosen_stick_model(options, stderr);
-    if (model == nullptr) {
+    std::optional<host::script> replay;
+    if (model == nullptr || host::load_played_script(options, replay, stderr) != 0) {
         tm_finished(host::exit_usage);
         return host::exit_usage;
     }
-    host::page_host page(options, *model);
+    // The page has nowhere to put a shot or a dump.
+    if (replay) {
+        if (const host::script_event* bad = host::first_line_outside(
+                *replay, {host::script_command::counts, host::script_command::stick,
+                          host::script_command::lines, host::script_command::press,
+                          host::script_command::release, host::script_command::hat,
+                          host::script_command::key, host::script_command::unplug,
+                          host::script_command::plug})) {
+            std::fprintf(stderr, "%s:%zu: the page replays no shot or dump lines\n",
+                         replay->source.c_str(), bad->line);
+            tm_finished(host::exit_usage);
+            return host::exit_usage;
+        }
+    }
+    host::page_host page(options, *model, std::move(replay));
     int code = host::run_program(options, page);
     std::fflush(stdout);
     return code;

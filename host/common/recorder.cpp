@@ -1,4 +1,4 @@
-#include "host/sdl/recorder.h"
+#include "host/common/recorder.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,4 +1,4 @@
-// --record: the live input of a window run written down as a script that
+// --record: the live input of a window or page run written down as a script that
 // --script (headless or in the window) plays back. One line per change, by
 // frame: the stick's four axes, buttons going down and up, hats, keys and
 // the device coming and going.
