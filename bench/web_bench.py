@@ -5,12 +5,15 @@ navigation to the first frame, and the page's size.
 
 Usage: bench/web_bench.py build/web/testmanette.html [SECONDS]
 The browser's processor time is the sum over chromedriver's descendant
-processes (/proc/PID/stat utime + stime), over SECONDS of each state.
+processes (/proc/PID/stat utime + stime), over SECONDS of each state; the
+same browser on a bare page gives the floor it sets itself.
 """
 import functools
 import http.server
 import os
+import shutil
 import sys
+import tempfile
 import threading
 import time
 
@@ -34,6 +37,22 @@ navigator.getGamepads = () => {
 };
 """
 TICK = os.sysconf("SC_CLK_TCK")
+
+# The floor the browser itself sets: a page that only runs a 70 Hz timer
+# reading the gamepads, and one that also draws a 320x200 canvas scaled as
+# the page scales it, every tick.
+FLOOR_PAGE = """<!doctype html><html><body>
+<canvas id="c" width="320" height="200" style="width:960px;height:720px;image-rendering:pixelated"></canvas>
+<script>
+const c = document.getElementById('c').getContext('2d'); const img = c.createImageData(320, 200);
+window.__draw = false; let n = 0;
+function tick() {
+  navigator.getGamepads();
+  if (window.__draw) { img.data.fill(n++ & 255); c.putImageData(img, 0, 0); }
+  setTimeout(tick, 1000 / 70);
+}
+tick();
+</script></body></html>"""
 
 
 def descendants(pid):
@@ -70,7 +89,10 @@ def cpu_s(pids):
 def main():
     page = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
-    folder = os.path.dirname(page)
+    work = tempfile.mkdtemp(prefix="tm-web-bench-")
+    os.makedirs(os.path.join(work, "floor"))
+    shutil.copy(page, work)
+    folder = work
 
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
@@ -103,14 +125,28 @@ def main():
             c1, t1 = cpu_s(pids), time.monotonic()
             frames1 = int(driver.execute_script("return document.body.dataset.frames"))
             results[state] = (100.0 * (c1 - c0) / (t1 - t0), (frames1 - frames0) / (t1 - t0))
+        with open(os.path.join(work, "floor", "floor.html"), "w") as f:
+            f.write(FLOOR_PAGE)
+        driver.get(f"http://127.0.0.1:{httpd.server_port}/floor/floor.html")
+        floor = {}
+        for state, draw in (("a 70 Hz timer", False), ("a 70 Hz timer drawing the canvas", True)):
+            driver.execute_script("window.__draw = arguments[0];", draw)
+            time.sleep(1.0)
+            c0, t0 = cpu_s(pids), time.monotonic()
+            time.sleep(seconds)
+            c1, t1 = cpu_s(pids), time.monotonic()
+            floor[state] = 100.0 * (c1 - c0) / (t1 - t0)
         print(f"page size: {os.path.getsize(page)} bytes")
         print(f"navigation to first frame: {first} ms")
         for state, (percent, fps) in results.items():
             print(f"browser processor use, live display, {state}: {percent:.1f} % of one core "
                   f"({fps:.1f} frames drawn a second)")
+        for state, percent in floor.items():
+            print(f"browser processor use, a bare page with {state}: {percent:.1f} % of one core")
     finally:
         driver.quit()
         httpd.shutdown()
+        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

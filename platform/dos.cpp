@@ -166,7 +166,9 @@ bool read_whole(int fd, off_t size, dos_file& f) {
     if (size < 0 || size > whole_read_limit)
         return false;
     const auto bytes = static_cast<std::size_t>(size);
-    auto contents = std::make_unique_for_overwrite<std::uint8_t[]>(std::max<std::size_t>(bytes, 1));
+    // Left uninitialised: the read fills it (the page's C++ library lacks
+    // make_unique_for_overwrite, which says the same).
+    std::unique_ptr<std::uint8_t[]> contents(new std::uint8_t[std::max<std::size_t>(bytes, 1)]);
     std::size_t got = 0;
     while (got < bytes) {
         ssize_t r = ::pread(fd, contents.get() + got, bytes - got, static_cast<off_t>(got));

@@ -25,6 +25,7 @@
 #include "host/common/script.h"
 #include "host/common/script_runner.h"
 #include "host/sticks/stick_models.h"
+#include "host/web/display_watch.h"
 #include "host/web/web_gamepad.h"
 #include "host/web/web_keys.h"
 #include "platform/vbe.h"
@@ -177,21 +178,22 @@ class page_host final : public launch_host, private script_sink {
         }
     }
 
-    // A frame that did not change is not drawn again.
+    // A frame that did not change is not drawn again, nor its picture made.
     void present(const platform::machine& m) override {
-        rgb_image image = render_screen(m);
-        if (image.width == shown_.width && image.height == shown_.height && image.rgb == shown_.rgb)
+        if (!watch_.changed(m))
             return;
-        shown_ = std::move(image);
-        rgba_.resize(static_cast<std::size_t>(shown_.width) *
-                     static_cast<std::size_t>(shown_.height) * 4);
-        for (std::size_t i = 0, j = 0; i < shown_.rgb.size(); i += 3, j += 4) {
-            rgba_[j] = shown_.rgb[i];
-            rgba_[j + 1] = shown_.rgb[i + 1];
-            rgba_[j + 2] = shown_.rgb[i + 2];
+        rgb_image shown = render_screen(m);
+        if (shown.width == 0)
+            return;  // a mode whose format is unknown
+        rgba_.resize(static_cast<std::size_t>(shown.width) *
+                     static_cast<std::size_t>(shown.height) * 4);
+        for (std::size_t i = 0, j = 0; i < shown.rgb.size(); i += 3, j += 4) {
+            rgba_[j] = shown.rgb[i];
+            rgba_[j + 1] = shown.rgb[i + 1];
+            rgba_[j + 2] = shown.rgb[i + 2];
             rgba_[j + 3] = 0xFF;
         }
-        tm_draw(rgba_.data(), shown_.width, shown_.height);
+        tm_draw(rgba_.data(), shown.width, shown.height);
     }
 
   private:
@@ -219,7 +221,7 @@ class page_host final : public launch_host, private script_sink {
     bool polled_ = false;
     std::uint64_t polled_frame_ = 0;
     web_keyboard keyboard_{};
-    rgb_image shown_{};
+    display_watch watch_{};
     std::vector<std::uint8_t> rgba_;
 };
 
