@@ -233,6 +233,29 @@ def no_stick(native, server, page_name):
         page.close()
 
 
+def url_choices(native, server, page_name):
+    """?stick=hat-buttons&video=vbe3 reach the program, and the page's choices show them: the
+    pad's left shoulder (button 5) reaches the port only as a code on the button lines."""
+    code, shots = native.shots("choices", ["--stick", "hat-buttons", "--video", "vbe3"],
+                               "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
+                               "80 shot chosen.png\n90 press 5\n150 shot pressed.png\n"
+                               "160 key esc\n")
+    page = Page(server.url(page_name, "?stick=hat-buttons&video=vbe3"))
+    try:
+        page.wait_for_picture("menu (hat-buttons, vbe3)", shots["menu"])
+        chosen = page.js("return [document.getElementById('stick').value, "
+                         "document.getElementById('video').value]")
+        check(chosen == ["hat-buttons", "vbe3"], f"page: the choices show {chosen}")
+        sticks = page.js("return Array.from(document.getElementById('stick').options, (o) => o.value)")
+        check("none" in sticks and "hat-axis4" in sticks, f"page: the stick models offered: {sticks}")
+        page.key(Keys.RETURN)
+        page.wait_for_picture("chosen (hat-buttons, vbe3)", shots["chosen"])
+        page.move_pad([0, 0, 0, 0], [4])  # the left shoulder
+        page.wait_for_picture("pressed (hat-buttons, vbe3)", shots["pressed"])
+    finally:
+        page.close()
+
+
 def faulty_video(native, server, page_name):
     """?video=no-320x200: the card lacks the tester's mode, the error's text screen and code."""
     code, shots = native.shots("video", ["--video", "no-320x200"],
@@ -310,7 +333,7 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--pictures", required=True)
-    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "faulty-video",
+    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "url-choices", "faulty-video",
                                            "records-and-replays", "waits-for-a-pad", "from-disk"])
     a = parser.parse_args()
     if not os.access(a.launcher, os.X_OK):
@@ -326,6 +349,8 @@ def main():
             follows_the_pad(native, server, name)
         elif a.case == "no-stick":
             no_stick(native, server, name)
+        elif a.case == "url-choices":
+            url_choices(native, server, name)
         elif a.case == "faulty-video":
             faulty_video(native, server, name)
         elif a.case == "records-and-replays":

@@ -37,7 +37,7 @@ if(TM_BUILD_TESTS)
     set(TM_NATIVE_LAUNCHER ${CMAKE_SOURCE_DIR}/build/dev/testmanette CACHE FILEPATH
         "The native launcher whose headless shots the page's canvas must equal")
     enable_testing()
-    foreach(case follows-the-pad no-stick faulty-video records-and-replays waits-for-a-pad
+    foreach(case follows-the-pad no-stick url-choices faulty-video records-and-replays waits-for-a-pad
                  from-disk)
         add_test(NAME web.page_${case}
                  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
