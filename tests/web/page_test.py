@@ -303,17 +303,22 @@ def records_and_replays(native, server, page_name):
 
 
 def waits_for_a_pad(native, server, page_name):
-    """No pad yet: the page says so and waits; the pad comes and the tester starts."""
-    code, shots = native.shots("wait", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
+    """No pad yet: the page says so and waits, keys typed meanwhile are dropped; the pad comes
+    and the tester starts."""
+    code, shots = native.shots("wait", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key down\n"
+                               "20 shot down.png\n30 key esc\n")
     page = Page(server.url(page_name), pad_present=False)
     try:
         page.wait("the waiting message", lambda: page.js("return document.body.dataset.waiting") == "1")
         status = page.js("return document.getElementById('status').textContent")
         check("Press a button" in status, "page: the waiting message is " + repr(status))
         check(page.js("return document.body.dataset.frames") is None, "page: drew before a pad came")
+        page.key(Keys.ESCAPE)  # not the tester's yet: at the menu it would leave it
         page.js("window.__padPresent = true;")
         page.wait_for_picture("menu", shots["menu"])
         check(page.js("return document.body.dataset.waiting") == "0", "page: still waiting")
+        page.key(Keys.DOWN)  # still in the menu: the Esc did not reach it
+        page.wait_for_picture("menu, one line down", shots["down"])
     finally:
         page.close()
 

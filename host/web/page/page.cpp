@@ -109,8 +109,13 @@ class page_host final : public launch_host, private script_sink {
         // something else drives it.
         if (model_.name != "none" && !demo_ && !player_ && !read_pad()) {
             tm_waiting_for_pad(1);
-            while (!read_pad())
+            do
                 emscripten_sleep(50);
+            while (!read_pad());
+            // Keys typed while it waited were not the tester's: it had not started.
+            std::array<char, 256> line{};
+            while (tm_take_key(line.data(), static_cast<int>(line.size())) != 0) {
+            }
             tm_waiting_for_pad(0);
         }
         start_ms_ = tm_now_ms();
