@@ -1,7 +1,16 @@
 // libFuzzer target of the PCX reader: each input is a picture file in a DOS
-// folder of its own, shown by AfficheImagePCX on a fresh emulated PC in
-// 320x200x8. A fatal screen or a run-time error ends the program normally
-// (program_end); anything else the sanitizers see is a fault.
+// folder of its own, shown by AfficheImagePCX in 320x200x8 on an emulated PC.
+// A fatal screen or a run-time error ends the program normally (program_end);
+// anything else the sanitizers see is a fault.
+//
+// One machine serves every input: machine::reset puts it back as a fresh one
+// between inputs, and the test host is built again, so each input starts from
+// the same clock, screen, files and heap.
+//
+// Built twice: fuzz_pcx with the tester's usual heap, where the read buffer
+// holds a whole picture, and fuzz_pcx_small_heap (TM_FUZZ_HEAP_BYTES) where
+// the buffer is a few hundred bytes, so that runs, pairs and the palette are
+// split across two fills of the buffer.
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "pcx/ImagePCX.h"
@@ -17,21 +27,58 @@
 #include "tests/support/test_machine.h"
 #include "vesa/Vesa2.h"
 
+#ifndef TM_FUZZ_HEAP_BYTES
+#define TM_FUZZ_HEAP_BYTES 400000
+#endif
+
 namespace {
 
-const std::filesystem::path& folder() {
-    static const std::filesystem::path p = [] {
-        std::filesystem::path d =
-            std::filesystem::temp_directory_path() / ("tm-fuzz-pcx-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return p;
-}
+// The folder that plays the DOS current directory; removed at exit.
+class dos_folder {
+  public:
+    dos_folder()
+        : path_(std::filesystem::temp_directory_path() /
+                ("tm-fuzz-pcx-" + std::to_string(::getpid()))) {
+        std::filesystem::create_directories(path_);
+    }
+    ~dos_folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    const std::filesystem::path& path() const { return path_; }
 
-std::FILE* quiet_output() {
-    static std::FILE* f = std::fopen("/dev/null", "w");
-    return f;
+  private:
+    std::filesystem::path path_;
+};
+
+struct emulated_pc {
+    dos_folder folder;
+    std::FILE* quiet = std::fopen("/dev/null", "w");
+    testing_support::test_host host;
+    std::unique_ptr<platform::machine> machine;
+
+    emulated_pc() {
+        platform::machine_config config;
+        config.dos_directory = folder.path();
+        config.standard_output = quiet;
+        config.heap_bytes = TM_FUZZ_HEAP_BYTES;
+        machine = std::make_unique<platform::machine>(host, config);
+    }
+
+    // The machine as a fresh one, on a fresh host, made current.
+    platform::machine& fresh() {
+        std::destroy_at(&host);
+        std::construct_at(&host);
+        host.m = machine.get();
+        machine->reset();
+        platform::set_current(machine.get());
+        return *machine;
+    }
+};
+
+emulated_pc& pc() {
+    static emulated_pc p;
+    return p;
 }
 
 // A header may ask for up to 65536 lines of 29122 pixels, which the reader
@@ -56,17 +103,15 @@ bool too_slow(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (too_slow(data, size))
         return 0;
-    const std::filesystem::path file = folder() / "IMAGE.PCX";
+    emulated_pc& p = pc();
+    const std::filesystem::path file = p.folder.path() / "IMAGE.PCX";
     if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
         std::fwrite(data, 1, size, f);
         std::fclose(f);
     } else {
         return 0;
     }
-    platform::machine_config config;
-    config.dos_directory = folder();
-    config.standard_output = quiet_output();
-    testing_support::fresh_machine machine(config);
+    p.fresh();
     try {
         testing_support::initialise_pcx_modules();
         Vesa2::LanceMode(320, 200, 8);

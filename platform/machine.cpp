@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "platform/fonts.h"
@@ -13,6 +14,9 @@ namespace {
 machine* current_machine = nullptr;
 // What LitPortJeu finds with no machine: no quick read, so the read asks current().
 game_port_quick_reads no_quick_reads{};
+
+// The BIOS data segment 0040h, as far as a pointer into it reaches.
+constexpr std::size_t bios_segment_end = 0x400 + 0x10000;
 
 // The keyboard BIOS buffer at 0040:001E holds 16 words and keeps one free.
 constexpr std::size_t keyboard_buffer_keys = 15;
@@ -33,23 +37,54 @@ void set_current(machine* m) {
 
 machine::machine(host& h, machine_config config)
     : host_(&h), config_(std::move(config)), real_(real_memory_bytes), port_(h) {
+    start();
+}
+
+void machine::start() {
     vbe_ = vbe_bios::create(*this, config_.video);
     dos_.directory = config_.dos_directory;
     dos_.heap_budget = config_.heap_bytes;
-    std::uint16_t start = vbe_->start_mode();
-    if (start == 0x03 || start == 0x13) {
-        bios_set_mode(static_cast<std::uint8_t>(start));
+    std::uint16_t mode = vbe_->start_mode();
+    if (mode == 0x03 || mode == 0x13) {
+        bios_set_mode(static_cast<std::uint8_t>(mode));
     } else {
         // A VBE mode left on screen by whatever ran before the program.
         bios_set_mode(0x03);
-        vbe_->set_mode(start);
+        vbe_->set_mode(mode);
     }
+    // Video memory is all zeros here: it started so, or reset cleared what was
+    // written, and the mode sets above write only zeros to it.
+    vram_written_ = {};
+}
+
+void machine::reset() {
+    // memset: a reset is run between every two fuzzer inputs, in builds without optimisation.
+    const std::size_t written_end = std::min(vram_written_.end, vram_.size());
+    if (written_end > vram_written_.begin)
+        std::memset(vram_.data() + vram_written_.begin, 0, written_end - vram_written_.begin);
+    std::memset(text_.data(), 0, text_.size());
+    // Of real memory a program can write only through the BIOS cursor pointer
+    // (0040:0050): that segment is cleared. The rest it sees through const
+    // pointers; the video BIOS writes its ROM tables again in start().
+    std::memset(real_.data(), 0, bios_segment_end);
+    vga_ = vga_registers{};
+    video_mode_ = 0x03;
+    interrupts_enabled_ = true;
+    keys_.clear();
+    // Reads not yet told to the host are dropped with the run they belong to.
+    port_.reset();
+    // DOS takes back the files and blocks, as at a program end.
+    std::destroy_at(&dos_);
+    std::construct_at(&dos_);
+    start();
 }
 
 // ---------------------------------------------------------------- memory
 
 std::uint8_t* machine::graphics_window() {
-    return vram().data() + vbe_->write_window_offset();
+    std::size_t offset = vbe_->write_window_offset();
+    vram_written_.add(offset, offset + window_bytes);
+    return vram().data() + offset;
 }
 
 const std::uint8_t* machine::graphics_window_read() const {

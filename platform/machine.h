@@ -58,6 +58,16 @@ class machine {
     }
     const machine_config& config() const { return config_; }
 
+    // Puts the machine back as its constructor left it, for a caller that runs
+    // program after program on one machine (the fuzzer): registers, modes,
+    // queues, the game port, DOS files and heap blocks, and the memory. Video
+    // memory once made stays made, and is cleared only where it may have been
+    // written since (the windows handed out, or all of it once video_memory()
+    // was taken for writing), so a run that stayed in one bank costs 64 KB, not
+    // the card's megabytes. The host is left as it is: its clock and its events
+    // are its own.
+    void reset();
+
     // --- memory shared with the display ---
     // The A000h window as the processor writes it (the bank of the writable window).
     std::uint8_t* graphics_window();
@@ -72,7 +82,11 @@ class machine {
     std::uint8_t* bios_cursor() { return real_memory(bios_cursor_offset); }
     // The card's memory and a window's slack after it, made (all zeros) when
     // first asked for: a run that stays in text mode never pays for it.
-    std::vector<std::uint8_t>& video_memory() { return vram(); }
+    std::vector<std::uint8_t>& video_memory() {
+        std::vector<std::uint8_t>& v = vram();
+        vram_written_.add(0, v.size());
+        return v;
+    }
     const std::vector<std::uint8_t>& video_memory() const { return vram(); }
     // Zeros the first `bytes` of it (a memory not made yet is all zeros already).
     void clear_video_memory(std::size_t bytes) {
@@ -139,6 +153,18 @@ class machine {
     [[noreturn]] void terminate(int code);
 
   private:
+    // The part of the video memory that may hold something other than 0.
+    struct written_span {
+        std::size_t begin = SIZE_MAX, end = 0;
+        void add(std::size_t from, std::size_t to) {
+            begin = std::min(begin, from);
+            end = std::max(end, to);
+        }
+    };
+
+    // What the constructor does after the members are in place.
+    void start();
+
     host* host_;
     machine_config config_;
     // As much as the card has (and the slack after it): no window reaches further.
@@ -149,6 +175,7 @@ class machine {
     }
 
     mutable std::vector<std::uint8_t> vram_;
+    written_span vram_written_;
     std::array<std::uint8_t, text_memory_bytes> text_{};
     zeroed_block real_;
     vga_registers vga_{};

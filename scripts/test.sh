@@ -41,8 +41,8 @@ cmake --build --preset web -j"$jobs"
 ctest --preset web -j"$jobs"
 
 if [ -x fuzz/run.sh ]; then
-    echo "== short fuzzing run"
-    fuzz/run.sh 60
+    echo "== fuzzing: a fixed number of runs of each target, from a fixed seed"
+    fuzz/run.sh
 fi
 
 echo "== soak runs: a shorter one under the sanitizers, an hour of virtual time in the debug build"

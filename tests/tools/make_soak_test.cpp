@@ -3,11 +3,11 @@
 // accepts, in time order, with every event before the two closing lines.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
-#include <sys/wait.h>
 
 #include "host/common/script.h"
 

@@ -71,8 +71,8 @@ class writer {
         static const char* const hat_directions[] = {"centre", "up", "down", "left", "right"};
         static const char* const menu_moves[] = {"up", "down", "left", "right", "r"};
         static const char* const menu_ends[] = {"enter", "space", "esc"};
-        static const char* const ignored[] = {"a", "left", "right", "up", "down",
-                                              "f1", "f10", "x", "1", "enter"};
+        static const char* const ignored[] = {"a",  "left", "right", "up", "down",
+                                              "f1", "f10",  "x",     "1",  "enter"};
         switch (random_.below(14)) {
             case 0:
             case 1:
