@@ -25,19 +25,20 @@ trap cleanup EXIT
 fail() {
     echo "FAIL ($case_name): $*" >&2
     [[ -f $work/app.err ]] && sed 's/^/  launcher: /' "$work/app.err" >&2
+    [[ -s $work/xvfb.log ]] && sed 's/^/  Xvfb: /' "$work/xvfb.log" >&2
     exit 1
 }
 
 start_display() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
-    for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.05; done
+    for _ in $(seq 400); do [[ -s $work/display ]] && break; sleep 0.05; done
     [[ -s $work/display ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
     # Only X: a failure to reach it should say so, not fall back on another driver.
     export SDL_VIDEODRIVER=x11
     # The number comes before the server takes clients on a busy machine: wait for it.
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
+    for _ in $(seq 400); do xdpyinfo >/dev/null 2>&1 && return 0; sleep 0.05; done
     fail "Xvfb on $DISPLAY does not answer"
 }
 
@@ -46,7 +47,7 @@ launch() {
     "$launcher" --scale 1 --aspect off "$@" >"$work/app.out" 2>"$work/app.err" &
     app_pid=$!
     window=""
-    for _ in $(seq 200); do
+    for _ in $(seq 600); do
         window=$(xdotool search --name '^TestManette' 2>/dev/null | head -1)
         [[ -n $window ]] && break
         kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended before its window showed"
@@ -108,7 +109,8 @@ wait_for() {
 finish_with() {
     local want=$1
     local rc=0
-    for _ in $(seq 100); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+    for _ in $(seq 1200); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.05; done
+    kill -0 "$app_pid" 2>/dev/null && fail "the launcher did not end"
     wait "$app_pid"
     rc=$?
     app_pid=""
@@ -116,6 +118,13 @@ finish_with() {
 }
 
 headless() { "$launcher" --headless "$@" >"$work/headless.out" 2>"$work/headless.err"; }
+
+# menu_reference: the type menu as the launcher first shows it, in $work/menu.png.
+# A window that shows it is up and reading keys: keys go after it, never after a sleep.
+menu_reference() {
+    printf '0 stick 0 0 0 0\n20 shot menu.png\n30 key esc\n40 key esc\n' >"$work/menu.script"
+    headless --script "$work/menu.script" || fail "headless menu run failed: $(cat "$work/headless.err")"
+}
 
 distinct() { [[ $(differing "$1" "$2") != 0 ]] || fail "$(basename "$1") and $(basename "$2") are the same picture: the check would prove nothing"; }
 
@@ -135,39 +144,44 @@ list_joysticks)
 
 menu_live_unplug_plug)
     # Positions away from the half-count edges: a virtual axis holds 16 bits.
-    # The stick goes to both stops once the type is chosen (Enter comes within
-    # the first three seconds), rests with button 1 down, is pulled out, and
-    # comes back.
+    # The stick rests until frame 700 (10 s), goes to both stops, rests with
+    # button 1 down, is pulled out, and comes back. The calibration starts again
+    # when the type is chosen, so the pictures are the same for any Enter before
+    # frame 700: the window is seen at rest in the live display before the
+    # stick moves. Each later state lasts about 10 s, the last one until Esc.
     cat >"$work/vj" <<'VJ'
 0 stick 0 0 0 0
-210 stick -1 -1 -1 -1
-230 stick 1 1 1 1
-250 stick 0.5 -0.5 0.3 -0.3
-260 press 1
-560 unplug
-840 plug
+700 stick -1 -1 -1 -1
+720 stick 1 1 1 1
+740 stick 0.5 -0.5 0.3 -0.3
+750 press 1
+1400 unplug
+2100 plug
 VJ
     # The same stick headless, with the key and the pictures to compare with.
     { cat "$work/vj"; cat <<'HL'; } | sort -n -s -k1,1 >"$work/headless.script"
 20 shot menu.png
 35 key enter
-500 shot live.png
-800 shot unplugged.png
-1100 shot plugged.png
-1110 key esc
+100 shot rest.png
+1000 shot live.png
+1800 shot unplugged.png
+2400 shot plugged.png
+2410 key esc
 HL
     headless --script "$work/headless.script" || fail "headless reference run failed: $(cat "$work/headless.err")"
-    distinct "$work/menu.png" "$work/live.png"
+    distinct "$work/menu.png" "$work/rest.png"
+    distinct "$work/rest.png" "$work/live.png"
     distinct "$work/live.png" "$work/unplugged.png"
     start_display
     launch --virtual-joystick "$work/vj"
     wait_title "TestManette - TestManette virtual stick" 10
     wait_for "$work/menu.png" 10
     key Return
-    wait_for "$work/live.png" 12      # marker, bars and B1 "OUI" where the stick is
-    wait_for "$work/unplugged.png" 12
+    wait_for "$work/rest.png" 9       # the type is chosen before the stick moves
+    wait_for "$work/live.png" 20      # marker, bars and B1 "OUI" where the stick is
+    wait_for "$work/unplugged.png" 20
     wait_title "TestManette - TestManette virtual stick unplugged" 5
-    wait_for "$work/plugged.png" 12
+    wait_for "$work/plugged.png" 20
     wait_title "TestManette - TestManette virtual stick" 5
     key Escape
     finish_with 0
@@ -184,15 +198,15 @@ record_then_replay)
 100 stick 0.5 0.5 0 0
 120 press 2
 VJ
+    menu_reference
     start_display
     launch --virtual-joystick "$work/vj" --record "$work/rec.script"
-    sleep 0.5
+    wait_for "$work/menu.png" 10
     key Return
     # Esc only once the recording holds the press: a loaded machine may start late.
     # The recording grows in a temporary file beside it until the run ends.
-    for _ in $(seq 150); do cat "$work"/.rec.script.*.tmp 2>/dev/null | grep -q " press 2$" && break; sleep 0.1; done
+    for _ in $(seq 300); do cat "$work"/.rec.script.*.tmp 2>/dev/null | grep -q " press 2$" && break; sleep 0.1; done
     [[ -e $work/rec.script ]] && fail "the recording shows under its name before the run ends"
-    sleep 0.3
     key Escape
     finish_with 0
     rec=$(grep -v '^#' "$work/rec.script")
@@ -223,23 +237,30 @@ SC
     ;;
 
 held_key)
-    # Down held for a second in the menu: the press moves the highlight from
-    # row 2 to 3, the keyboard's repeat (after 500 ms) to 4, where it stays.
+    # In the menu a press of Down moves the highlight from row 2 to 3, and no
+    # further; Up takes it back. Down held: the press moves it to 3, the
+    # keyboard's repeat (after 500 ms) to 4, the last row, where it stays. The
+    # key is held until row 4 shows, so the verdict does not depend on how long
+    # a loaded machine takes to see the key go down.
     echo "0 stick 0 0 0 0" >"$work/vj"
     printf '0 stick 0 0 0 0\n20 key down\n21 key down\n30 shot row4.png\n31 key esc\n40 key esc\n' \
         >"$work/headless.script"
     printf '0 stick 0 0 0 0\n20 key down\n30 shot row3.png\n31 key esc\n40 key esc\n' >"$work/row3.script"
     headless --script "$work/headless.script" || fail "headless reference run failed"
     headless --script "$work/row3.script" || fail "headless reference run failed"
+    menu_reference
     distinct "$work/row3.png" "$work/row4.png"
+    distinct "$work/menu.png" "$work/row3.png"
     start_display
     launch --virtual-joystick "$work/vj"
-    sleep 0.5
-    xdotool windowfocus --sync "$window" keydown Down 2>/dev/null || fail "key Down not held"
+    wait_for "$work/menu.png" 10
+    key Down
     wait_for "$work/row3.png" 5
-    sleep 1
+    key Up
+    wait_for "$work/menu.png" 5
+    xdotool windowfocus --sync "$window" keydown Down 2>/dev/null || fail "key Down not held"
+    wait_for "$work/row4.png" 10
     xdotool keyup Down 2>/dev/null || fail "key Down not released"
-    wait_for "$work/row4.png" 5
     key Escape
     key Return
     key Escape
@@ -247,15 +268,26 @@ held_key)
     ;;
 
 demo)
+    # The demo stick moves by itself: once the type is chosen, the window
+    # shows a picture that is neither the menu nor the one before it.
+    menu_reference
     start_display
     launch --demo
-    sleep 0.5
+    wait_for "$work/menu.png" 10
     key Return
-    sleep 1
+    moved=""
     shot "$work/a.png"
-    sleep 1
-    shot "$work/b.png"
-    distinct "$work/a.png" "$work/b.png"
+    for _ in $(seq 100); do
+        shot "$work/b.png"
+        if [[ $(differing "$work/a.png" "$work/b.png") != 0 &&
+            $(differing "$work/menu.png" "$work/a.png") != 0 ]]; then
+            moved=yes
+            break
+        fi
+        mv "$work/b.png" "$work/a.png"
+        sleep 0.1
+    done
+    [[ -n $moved ]] || fail "the demo stick did not move the display"
     key Escape
     finish_with 0
     ;;
@@ -277,9 +309,14 @@ sigint_and_close)
     wait_title "TestManette - ended with exit code 1: press a key to close" 10
     kill -INT "$app_pid"
     finish_with 130
+    # And in the menu: sent once the program shows it, so that it is the
+    # program's own handling of the signal that is tested, not a start-up not
+    # yet done.
     echo "0 stick 0 0 0 0" >"$work/vj"
+    menu_reference
     launch --virtual-joystick "$work/vj"
     wait_title "TestManette - TestManette virtual stick" 10
+    wait_for "$work/menu.png" 10
     kill -INT "$app_pid"
     finish_with 130
     grep -q "interrupted" "$work/app.err" || fail "no word of the interruption"
