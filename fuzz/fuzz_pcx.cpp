@@ -1,22 +1,26 @@
-// libFuzzer target of the PCX reader: each input is a picture file in a DOS
-// folder of its own, shown by AfficheImagePCX in 320x200x8 on an emulated PC.
+// libFuzzer target of the PCX reader: each input is the picture file in the
+// DOS folder, shown by AfficheImagePCX in 320x200x8 on an emulated PC.
 // A fatal screen or a run-time error ends the program normally (program_end);
 // anything else the sanitizers see is a fault.
 //
-// One machine serves every input: machine::reset puts it back as a fresh one
-// between inputs, and the test host is built again, so each input starts from
-// the same clock, screen, files and heap.
+// One machine serves every input: after each one, machine::reset puts it
+// back as a fresh one and the test host is built again, so every input starts
+// from the same clock, screen, files and heap. The reset comes at the end of
+// the run that made the mess, so that each run frees what it allocated and a
+// leak of the code under test stays a leak to libFuzzer's check.
 //
 // Built twice: fuzz_pcx with the tester's usual heap, where the read buffer
 // holds a whole picture, and fuzz_pcx_small_heap (TM_FUZZ_HEAP_BYTES) where
 // the buffer is a few hundred bytes, so that runs, pairs and the palette are
 // split across two fills of the buffer.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -33,13 +37,18 @@
 
 namespace {
 
-// The folder that plays the DOS current directory; removed at exit.
+// The folder that plays the DOS current directory: a new one in $TMPDIR (fuzz/run.sh
+// points that at its scratch folder), so that fuzzers side by side never share it,
+// removed at exit.
 class dos_folder {
   public:
-    dos_folder()
-        : path_(std::filesystem::temp_directory_path() /
-                ("tm-fuzz-pcx-" + std::to_string(::getpid()))) {
-        std::filesystem::create_directories(path_);
+    dos_folder() {
+        std::string name = (std::filesystem::temp_directory_path() / "tm-fuzz-pcx.XXXXXX").string();
+        if (::mkdtemp(name.data()) == nullptr) {
+            std::perror("fuzz_pcx: mkdtemp");
+            std::exit(1);
+        }
+        path_ = name;
     }
     ~dos_folder() {
         std::error_code ignored;
@@ -53,6 +62,8 @@ class dos_folder {
 
 struct emulated_pc {
     dos_folder folder;
+    // Named as the program asks for it, so that DOS finds it without a look at the whole folder.
+    const std::string picture = (folder.path() / "image.pcx").string();
     std::FILE* quiet = std::fopen("/dev/null", "w");
     testing_support::test_host host;
     std::unique_ptr<platform::machine> machine;
@@ -63,23 +74,36 @@ struct emulated_pc {
         config.standard_output = quiet;
         config.heap_bytes = TM_FUZZ_HEAP_BYTES;
         machine = std::make_unique<platform::machine>(host, config);
+        host.m = machine.get();
+        platform::set_current(machine.get());
+    }
+    ~emulated_pc() {
+        platform::set_current(nullptr);
+        std::fclose(quiet);
     }
 
-    // The machine as a fresh one, on a fresh host, made current.
-    platform::machine& fresh() {
+    // The input as the picture file. A file that cannot be written stops the
+    // run: every input after it would test nothing.
+    void write_picture(const std::uint8_t* data, std::size_t size) {
+        int fd = ::open(picture.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        bool written = fd >= 0 && ::write(fd, data, size) == static_cast<ssize_t>(size);
+        if (fd < 0 || ::close(fd) != 0 || !written) {
+            std::perror(picture.c_str());
+            std::abort();
+        }
+    }
+
+    // The machine and its host back as new, the machine still current.
+    void reset() {
         std::destroy_at(&host);
         std::construct_at(&host);
         host.m = machine.get();
         machine->reset();
-        platform::set_current(machine.get());
-        return *machine;
     }
 };
 
-emulated_pc& pc() {
-    static emulated_pc p;
-    return p;
-}
+// Built before the first input (LLVMFuzzerInitialize), so that no run pays for it.
+emulated_pc* pc = nullptr;
 
 // A header may ask for up to 65536 lines of 29122 pixels, which the reader
 // draws, data or not, in seconds; such inputs teach the fuzzer nothing new
@@ -100,18 +124,16 @@ bool too_slow(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    static emulated_pc p;
+    pc = &p;
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (too_slow(data, size))
         return 0;
-    emulated_pc& p = pc();
-    const std::filesystem::path file = p.folder.path() / "IMAGE.PCX";
-    if (std::FILE* f = std::fopen(file.c_str(), "wb")) {
-        std::fwrite(data, 1, size, f);
-        std::fclose(f);
-    } else {
-        return 0;
-    }
-    p.fresh();
+    pc->write_picture(data, size);
     try {
         testing_support::initialise_pcx_modules();
         Vesa2::LanceMode(320, 200, 8);
@@ -119,5 +141,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ImagePCX::AfficheImagePCX(-1, -1, Chaine("image"));
     } catch (const platform::program_end&) {
     }
+    pc->reset();
     return 0;
 }

@@ -18,6 +18,17 @@ game_port_quick_reads no_quick_reads{};
 // The BIOS data segment 0040h, as far as a pointer into it reaches.
 constexpr std::size_t bios_segment_end = 0x400 + 0x10000;
 
+// What a set of mode 03h clears text memory to: blanks in light grey on black,
+// over the first 80 x 25 x 8 bytes.
+constexpr auto blank_text_pages = [] {
+    std::array<std::uint8_t, 80 * 25 * 8> pages{};
+    for (std::size_t i = 0; i < pages.size(); i += 2) {
+        pages[i] = 0x20;
+        pages[i + 1] = 0x07;
+    }
+    return pages;
+}();
+
 // The keyboard BIOS buffer at 0040:001E holds 16 words and keeps one free.
 constexpr std::size_t keyboard_buffer_keys = 15;
 }  // namespace
@@ -121,10 +132,7 @@ void machine::bios_set_mode(std::uint8_t mode) {
         load_default_palette_256(vga_.dac().rgb);
     } else {
         // Every other number is taken as 03h, the only text mode this machine has.
-        for (std::size_t i = 0; i < 80 * 25 * 8; i += 2) {  // all eight pages
-            text_[i] = 0x20;
-            text_[i + 1] = 0x07;
-        }
+        std::memcpy(text_.data(), blank_text_pages.data(), blank_text_pages.size());
         video_mode_ = 0x03;
         load_default_palette_text(vga_.dac().rgb);
     }

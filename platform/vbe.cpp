@@ -381,7 +381,10 @@ class emulated_vbe final : public vbe_bios {
     std::uint32_t offset_of(std::uint8_t window, const mode_entry& s) const {
         // The bank register has as many bits as the memory needs: a position
         // past the end wraps, so the window always shows the card's memory.
+        // Asked for each run of pixels a picture writes: the division only when it wraps.
         std::uint64_t bytes = std::uint64_t{position_[window]} * s.granularity_kb * 1024u;
+        if (bytes < memory_)
+            return static_cast<std::uint32_t>(bytes);
         return memory_ == 0 ? 0 : static_cast<std::uint32_t>(bytes % memory_);
     }
 

@@ -2,8 +2,10 @@
 # Builds and runs every test: the formatting check, the debug build, the plain
 # Release build a user makes and its package (installed, validated, made into
 # a .deb), then the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the page in headless Chromium, then a short fuzzing run of the picture reader
-# and the soak runs.
+# UndefinedBehaviorSanitizer, the page in headless Chromium, then a fuzzing run
+# of the picture reader and the script parser (a fixed number of inputs from a
+# fixed seed) and the soak runs. No test depends on chance, and none waits a
+# fixed time for something to happen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh test
