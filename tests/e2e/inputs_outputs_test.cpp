@@ -304,9 +304,9 @@ TEST_F(InputsOutputs, SignalsEndAHeadlessRunWithWholeOutputs) {
         pid_t pid = start(headless("0 stick 0.5 0 0 0\n5 key enter\nend dump end.bin\n",
                                    {"--trace", trace.string(), "--frames", "1000000000"}));
         ASSERT_GT(pid, 0);
-        // Until the trace has reached its temporary file.
+        // Until the trace has reached its temporary file (a minute at most).
         bool growing = false;
-        while (!growing) {
+        for (int tries = 0; !growing && tries < 60'000; ++tries) {
             int status = 0;
             ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the run ended by itself";
             for (const std::string& name : hidden_files(dir_)) {
@@ -316,6 +316,11 @@ TEST_F(InputsOutputs, SignalsEndAHeadlessRunWithWholeOutputs) {
             }
             if (!growing)
                 ::usleep(1000);
+        }
+        if (!growing) {
+            ::kill(pid, SIGKILL);
+            wait_for(pid);
+            FAIL() << "the trace never reached its temporary file";
         }
         ASSERT_EQ(::kill(pid, r.sig), 0);
         finished f = wait_for(pid);
