@@ -23,7 +23,7 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL ($case_name): $*" >&2
+    echo "FAIL ($case_name): $* (display ${DISPLAY:-none})" >&2
     [[ -f $work/app.err ]] && sed 's/^/  launcher: /' "$work/app.err" >&2
     [[ -s $work/xvfb.log ]] && sed 's/^/  Xvfb: /' "$work/xvfb.log" >&2
     exit 1
