@@ -66,6 +66,7 @@ void machine::start() {
     // Video memory is all zeros here: it started so, or reset cleared what was
     // written, and the mode sets above write only zeros to it.
     vram_written_ = {};
+    write_window_changes_ = UINT64_MAX;  // a new video BIOS counts from 0 again
 }
 
 void machine::reset() {
@@ -93,9 +94,15 @@ void machine::reset() {
 // ---------------------------------------------------------------- memory
 
 std::uint8_t* machine::graphics_window() {
-    std::size_t offset = vbe_->write_window_offset();
-    vram_written_.add(offset, offset + window_bytes);
-    return vram().data() + offset;
+    // Asked for before each run of pixels a picture writes: the window is
+    // looked up again only after it moved or the mode changed.
+    if (write_window_changes_ != vbe_->window_changes()) {
+        std::size_t offset = vbe_->write_window_offset();
+        vram_written_.add(offset, offset + window_bytes);
+        write_window_ = vram().data() + offset;
+        write_window_changes_ = vbe_->window_changes();
+    }
+    return write_window_;
 }
 
 const std::uint8_t* machine::graphics_window_read() const {

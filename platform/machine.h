@@ -176,6 +176,10 @@ class machine {
 
     mutable std::vector<std::uint8_t> vram_;
     written_span vram_written_;
+    // The writable window as last looked up, and the video BIOS's count of
+    // window changes then.
+    std::uint8_t* write_window_ = nullptr;
+    std::uint64_t write_window_changes_ = UINT64_MAX;
     std::array<std::uint8_t, text_memory_bytes> text_{};
     zeroed_block real_;
     vga_registers vga_{};

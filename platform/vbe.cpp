@@ -272,6 +272,7 @@ class emulated_vbe final : public vbe_bios {
         reset_windows();
         active_ = s;
         active_flags_ = mode & 0x8000;
+        ++window_changes_;
         // Bit 15 of the number asks the BIOS to keep the display memory.
         if ((mode & 0x8000) == 0)
             m_.clear_video_memory(memory_);
@@ -332,6 +333,7 @@ class emulated_vbe final : public vbe_bios {
         position_ = {};
         active_ = nullptr;
         active_flags_ = 0;
+        ++window_changes_;
     }
 
     std::uint16_t start_mode() const override { return p_.start_mode; }
@@ -381,7 +383,6 @@ class emulated_vbe final : public vbe_bios {
     std::uint32_t offset_of(std::uint8_t window, const mode_entry& s) const {
         // The bank register has as many bits as the memory needs: a position
         // past the end wraps, so the window always shows the card's memory.
-        // Asked for each run of pixels a picture writes: the division only when it wraps.
         std::uint64_t bytes = std::uint64_t{position_[window]} * s.granularity_kb * 1024u;
         if (bytes < memory_)
             return static_cast<std::uint32_t>(bytes);
@@ -391,6 +392,7 @@ class emulated_vbe final : public vbe_bios {
     void move(std::uint8_t window, std::uint16_t position) {
         position_[window] = position;
         ++moves_;
+        ++window_changes_;
     }
 
     void fill_mode_info(const mode_entry& s, std::uint8_t* b) const {

@@ -71,6 +71,13 @@ class vbe_bios {
     virtual std::uint16_t start_mode() const = 0;
     // Window moves made (direct window function or 05h/00h), for tests.
     virtual std::uint64_t window_moves() const = 0;
+
+    // Counts every change to where the windows show video memory (a move, a
+    // mode set): an offset found stays right for as long as this count does.
+    std::uint64_t window_changes() const { return window_changes_; }
+
+  protected:
+    std::uint64_t window_changes_ = 0;
 };
 
 }  // namespace platform

@@ -163,10 +163,18 @@ TEST(VbeBios, WindowsShowTheirPositionTimesTheGranularity) {
     fresh_machine f;
     auto& vbe = f.pc().vbe();
     std::uint16_t position = 0;
+    // The processor's window follows every move and mode set, however often
+    // it was asked for before.
+    auto window_at = [&](std::uint32_t offset) {
+        return MemoireGraphique() == f.pc().video_memory().data() + offset;
+    };
     // 105h: 16 KB steps, A and B both read and write: A rules both.
     ASSERT_EQ(VbeChoisitMode(0x105), 0x004F);
+    EXPECT_TRUE(window_at(0));
     vbe.window_function(0, 5);
+    EXPECT_TRUE(window_at(5u * 16384));
     vbe.window_function(1, 9);
+    EXPECT_TRUE(window_at(5u * 16384));
     EXPECT_EQ(vbe.write_window_offset(), 5u * 16384);
     EXPECT_EQ(vbe.read_window_offset(), 5u * 16384);
     ASSERT_EQ(VbeFenetreLit(1, position), 0x004F);
@@ -181,7 +189,9 @@ TEST(VbeBios, WindowsShowTheirPositionTimesTheGranularity) {
     EXPECT_EQ(vbe.read_window_offset(), 0u);
     f.pc().video_memory()[(3u << 16) + 4] = 0x42;
     EXPECT_EQ(MemoireGraphique()[4], 0x42);
-    ASSERT_EQ(VbeFenetreFixeBios(0, 2), 0x004F);  // the same move through INT 10h
+    ASSERT_EQ(VbeFenetreFixeBios(1, 6), 0x004F);  // the same move through INT 10h
+    EXPECT_TRUE(window_at(6u << 16));
+    ASSERT_EQ(VbeFenetreFixeBios(0, 2), 0x004F);
     EXPECT_EQ(vbe.read_window_offset(), 2u << 16);
     // A position past the memory wraps: the window stays inside the card.
     vbe.window_function(1, 0xFFFF);
@@ -189,6 +199,7 @@ TEST(VbeBios, WindowsShowTheirPositionTimesTheGranularity) {
     EXPECT_LT(vbe.write_window_offset(), vbe.memory_bytes());
     BiosModeVideo(0x03);
     EXPECT_EQ(vbe.write_window_offset(), 0u);
+    EXPECT_TRUE(window_at(0));
 }
 
 TEST(VbeBios, Vbe12HasNoDirectWindowFunction) {
