@@ -80,6 +80,17 @@ std::vector<tap> sharp_taps(int source, int dest) {
     return taps;
 }
 
+// The 256 colours an 8-bit pixel can show, in `layout`: the DAC entry its
+// value selects after the pixel mask.
+void dac_table(const platform::vga_dac& dac, const pixel_layout& layout,
+               std::array<std::uint32_t, 256>& table) {
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        std::size_t e = (i & dac.pixel_mask) * 3;
+        table[i] = layout.pack(dac_component_8bit(dac.rgb[e]), dac_component_8bit(dac.rgb[e + 1]),
+                               dac_component_8bit(dac.rgb[e + 2]));
+    }
+}
+
 // An RGB picture in the window's pixels.
 void pack_image(const rgb_image& image, const pixel_layout& layout, packed_frame& out) {
     out.width = image.width;
@@ -160,14 +171,8 @@ void paint_display(const platform::machine& m, bool cursor_on, const pixel_layou
                    packed_frame& out) {
     platform::machine::display_geometry g = m.geometry();
     if (!g.text && g.bits_per_pixel == 8) {
-        const platform::vga_dac& dac = m.dac();
         std::array<std::uint32_t, 256> table{};
-        for (std::size_t i = 0; i < table.size(); ++i) {
-            std::size_t e = (i & dac.pixel_mask) * 3;
-            table[i] =
-                layout.pack(dac_component_8bit(dac.rgb[e]), dac_component_8bit(dac.rgb[e + 1]),
-                            dac_component_8bit(dac.rgb[e + 2]));
-        }
+        dac_table(m.dac(), layout, table);
         out.width = g.width;
         out.height = g.height;
         std::size_t pixels = static_cast<std::size_t>(g.width) * g.height;
@@ -269,11 +274,17 @@ row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t*
     thread_local struct {
         int width = 0, height = 0, fit_w = 0, fit_h = 0;
         std::vector<tap> rows, columns;
+        bool columns_whole = false;  // no column blended: fit.w a whole multiple
+        std::array<std::vector<std::uint32_t>, 2> across;
     } taps;
     if (taps.width != src.width || taps.height != src.height || taps.fit_w != fit.w ||
         taps.fit_h != fit.h) {
         taps.rows = sharp_taps(src.height, fit.h);
         taps.columns = sharp_taps(src.width, fit.w);
+        taps.columns_whole = std::all_of(taps.columns.begin(), taps.columns.end(),
+                                         [](const tap& c) { return c.weight == 0; });
+        for (std::vector<std::uint32_t>& row : taps.across)
+            row.assign(static_cast<std::size_t>(fit.w), 0);
         taps.width = src.width;
         taps.height = src.height;
         taps.fit_w = fit.w;
@@ -297,8 +308,7 @@ row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t*
     // Source rows scaled across, the two last ones kept: a destination row
     // needs one or two neighbours, and the next row mostly the same.
     const auto w = static_cast<std::size_t>(fit.w);
-    std::array<std::vector<std::uint32_t>, 2> across{std::vector<std::uint32_t>(w),
-                                                     std::vector<std::uint32_t>(w)};
+    std::array<std::vector<std::uint32_t>, 2>& across = taps.across;
     std::array<int, 2> held{-1, -1};
     auto row_across = [&](int sy, int keep) -> const std::uint32_t* {
         for (std::size_t i = 0; i < 2; ++i)
@@ -307,9 +317,14 @@ row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t*
         std::size_t slot = held[0] == keep ? 1 : 0;
         const std::uint32_t* s = src.pixels.data() + static_cast<std::size_t>(sy) * src.width;
         std::uint32_t* out = across[slot].data();
-        for (std::size_t dx = 0; dx < w; ++dx) {
-            const tap& c = columns[dx];
-            out[dx] = c.weight == 0 ? s[c.a] : blend(s[c.a], s[c.b], c.weight);
+        if (taps.columns_whole) {
+            for (std::size_t dx = 0; dx < w; ++dx)
+                out[dx] = s[columns[dx].a];
+        } else {
+            for (std::size_t dx = 0; dx < w; ++dx) {
+                const tap& c = columns[dx];
+                out[dx] = c.weight == 0 ? s[c.a] : blend(s[c.a], s[c.b], c.weight);
+            }
         }
         held[slot] = sy;
         return out;
@@ -341,9 +356,16 @@ row_band scale_frame_rows(window_scaler scaler, const packed_frame& src, row_ban
                                           : scale_rows(src, band, dst, pitch_pixels, fit);
 }
 
-bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
-    // The small part first (mode, DAC, cursor), then the memory shown: both
-    // compared where they lie, and copied only when they differ.
+void display_picture::all_rows() {
+    rows_.clear();
+    if (frame_.height > 0)
+        rows_.push_back({0, frame_.height});
+}
+
+bool display_picture::update(const platform::machine& m, bool cursor_on,
+                             const pixel_layout& layout) {
+    // The small part first (mode, DAC, cursor): when it differs, everything
+    // is pictured again.
     next_.clear();
     platform::machine::display_geometry g = m.geometry();
     append(next_, g.text);
@@ -352,11 +374,22 @@ bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
     append(next_, g.bits_per_pixel);
     append(next_, m.dac().pixel_mask);
     next_.insert(next_.end(), m.dac().rgb.begin(), m.dac().rgb.end());
-    const std::uint8_t* shown = nullptr;
-    std::size_t bytes = 0;
     if (g.text) {
         append(next_, m.crtc_cursor());
         append(next_, cursor_on);
+    }
+    const bool all = source_ != source::machine || !(layout == layout_) || header_ != next_;
+    if (all) {
+        header_.swap(next_);
+        layout_ = layout;
+        source_ = source::machine;
+    }
+    if (!g.text && g.bits_per_pixel == 8)
+        return update_8bit(m, all);
+
+    const std::uint8_t* shown = nullptr;
+    std::size_t bytes = 0;
+    if (g.text) {
         shown = m.text_memory();
         bytes = 2 * text_cells;
     } else {
@@ -365,37 +398,90 @@ bool display_snapshot::update(const platform::machine& m, bool cursor_on) {
                                           ((static_cast<std::size_t>(g.bits_per_pixel) + 7) / 8));
         shown = vram.data();
     }
-    bool changed = !valid_ || header_ != next_ || memory_.size() != bytes ||
-                   std::memcmp(memory_.data(), shown, bytes) != 0;
-    if (changed) {
-        header_.swap(next_);
-        memory_.assign(shown, shown + bytes);
+    rows_.clear();
+    if (!all && memory_.size() == bytes && std::memcmp(memory_.data(), shown, bytes) == 0)
+        return false;
+    memory_.assign(shown, shown + bytes);
+    paint_display(m, cursor_on, layout, repainted_);
+    if (all)
+        rows_ = {row_band{0, repainted_.height}};
+    else
+        rows_ = changed_rows(frame_, repainted_);
+    if (repainted_.height <= 0)
+        rows_.clear();
+    std::swap(frame_, repainted_);
+    return true;
+}
+
+bool display_picture::update_8bit(const platform::machine& m, bool all) {
+    platform::machine::display_geometry g = m.geometry();
+    const std::vector<std::uint8_t>& vram = m.video_memory();
+    const auto width = static_cast<std::size_t>(g.width);
+    const auto height = static_cast<std::size_t>(g.height);
+    const std::size_t shown = std::min(width * height, vram.size());  // beyond memory: black
+    if (all) {
+        dac_table(m.dac(), layout_, table_);
+        frame_.width = g.width;
+        frame_.height = g.height;
+        frame_.pixels.assign(width * height, layout_.pack(0, 0, 0));
+        memory_.assign(vram.data(), vram.data() + shown);
+        for (std::size_t p = 0; p < shown; ++p)
+            frame_.pixels[p] = table_[memory_[p]];
+        all_rows();
+        return true;
     }
-    valid_ = true;
-    return changed;
+    rows_.clear();
+    for (std::size_t y = 0; y * width < shown; ++y) {
+        const std::size_t at = y * width;
+        const std::size_t n = std::min(width, shown - at);
+        if (std::memcmp(&memory_[at], &vram[at], n) == 0)
+            continue;
+        std::memcpy(&memory_[at], &vram[at], n);
+        for (std::size_t p = at; p < at + n; ++p)
+            frame_.pixels[p] = table_[memory_[p]];
+        const int row = static_cast<int>(y);
+        if (!rows_.empty() && rows_.back().last == row)
+            rows_.back().last = row + 1;
+        else
+            rows_.push_back({row, row + 1});
+    }
+    return !rows_.empty();
+}
+
+bool display_picture::update_cells(const std::vector<std::uint8_t>& cells,
+                                   const pixel_layout& layout) {
+    const bool all = source_ != source::cells || !(layout == layout_);
+    rows_.clear();
+    if (!all && cells == memory_)
+        return false;
+    memory_ = cells;
+    layout_ = layout;
+    source_ = source::cells;
+    paint_text_cells(cells, layout, repainted_);
+    if (all)
+        rows_ = {row_band{0, repainted_.height}};
+    else
+        rows_ = changed_rows(frame_, repainted_);
+    if (repainted_.height <= 0)
+        rows_.clear();
+    std::swap(frame_, repainted_);
+    return true;
 }
 
 bool presenter::present(const platform::machine& m, std::uint64_t frame, bool whole) {
     bool cursor_on = m.geometry().text && cursor_phase_on(frame);
-    bool changed = snapshot_.update(m, cursor_on) || !cells_.empty();
-    cells_.clear();
+    bool changed = picture_.update(m, cursor_on, layout());
     if (!changed && !whole)
         return false;
-    draw([&](const pixel_layout& layout,
-             packed_frame& out) { paint_display(m, cursor_on, layout, out); },
-         changed, whole);
+    draw(picture_.frame(), picture_.rows(), changed, whole);
     return true;
 }
 
 bool presenter::present_cells(const std::vector<std::uint8_t>& cells, bool whole) {
-    bool changed = cells_.empty() || cells != cells_;
+    bool changed = picture_.update_cells(cells, layout());
     if (!changed && !whole)
         return false;
-    cells_ = cells;
-    snapshot_.forget();
-    draw([&](const pixel_layout& layout,
-             packed_frame& out) { paint_text_cells(cells, layout, out); },
-         changed, whole);
+    draw(picture_.frame(), picture_.rows(), changed, whole);
     return true;
 }
 
@@ -411,12 +497,14 @@ class renderer_presenter final : public presenter {
     renderer_presenter(renderer_ptr renderer, bool aspect_4_3, window_scaler scaler)
         : renderer_(std::move(renderer)), aspect_4_3_(aspect_4_3), scaler_(scaler) {}
 
-    void draw(const painter& paint, bool changed, bool) override {
+    // pixel_layout{} is the textures' format: red in bits 23..16, blue in 7..0.
+    pixel_layout layout() override { return {}; }
+
+    void draw(const packed_frame& picture, const std::vector<row_band>& rows, bool changed,
+              bool) override {
         SDL_Renderer* r = renderer_.get();
-        if (changed || !texture_) {
-            paint(pixel_layout{}, painted_);
-            upload(painted_);
-        }
+        if (changed || !texture_)
+            upload(picture, rows);
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
         if (texture_) {
@@ -435,23 +523,31 @@ class renderer_presenter final : public presenter {
     }
 
   private:
-    void upload(const packed_frame& frame) {
+    // The rows of `frame` that changed into the texture; all of them into a
+    // new one.
+    void upload(const packed_frame& frame, const std::vector<row_band>& rows) {
         if (frame.width <= 0 || frame.height <= 0) {
             texture_.reset();  // a mode this host cannot show: black
             return;
         }
-        if (!texture_ || texture_w_ != frame.width || texture_h_ != frame.height) {
-            // pixel_layout{} is this format: red in bits 23..16, blue in 7..0.
-            texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, frame.width,
-                                             frame.height));
-            if (!texture_)
-                return;
-            SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
-            SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
-            texture_w_ = frame.width;
-            texture_h_ = frame.height;
+        if (texture_ && texture_w_ == frame.width && texture_h_ == frame.height) {
+            for (const row_band& band : rows) {
+                SDL_Rect rect{0, band.first, frame.width, band.last - band.first};
+                SDL_UpdateTexture(
+                    texture_.get(), &rect,
+                    frame.pixels.data() + static_cast<std::size_t>(band.first) * frame.width,
+                    frame.width * 4);
+            }
+            return;
         }
+        texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
+                                         SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
+        if (!texture_)
+            return;
+        SDL_SetTextureBlendMode(texture_.get(), SDL_BLENDMODE_NONE);
+        SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+        texture_w_ = frame.width;
+        texture_h_ = frame.height;
         SDL_UpdateTexture(texture_.get(), nullptr, frame.pixels.data(), frame.width * 4);
     }
 
@@ -491,7 +587,6 @@ class renderer_presenter final : public presenter {
     texture_ptr whole_;  // the sharp scaler's whole-pixel picture
     int whole_w_ = 0;
     int whole_h_ = 0;
-    packed_frame painted_{};
 };
 
 class surface_presenter final : public presenter {
@@ -499,9 +594,19 @@ class surface_presenter final : public presenter {
     surface_presenter(SDL_Window* window, bool aspect_4_3, window_scaler scaler)
         : window_(window), aspect_4_3_(aspect_4_3), scaler_(scaler) {}
 
-    void draw(const painter& paint, bool changed, bool whole) override {
+    pixel_layout layout() override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (fallback_ || (surface != nullptr && surface->format->BytesPerPixel != 4))
+            return {};  // the software renderer's
+        if (surface == nullptr)
+            return layout_;
+        return surface_layout(surface);
+    }
+
+    void draw(const packed_frame& picture, const std::vector<row_band>& rows, bool changed,
+              bool whole) override {
         if (fallback_) {
-            fallback_->draw(paint, changed, whole);
+            fallback_->draw(picture, rows, changed, whole);
             return;
         }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -513,18 +618,13 @@ class surface_presenter final : public presenter {
             if (r) {
                 fallback_ =
                     std::make_unique<renderer_presenter>(std::move(r), aspect_4_3_, scaler_);
-                fallback_->draw(paint, true, whole);
+                fallback_->draw(picture, rows, true, whole);
             }
             return;
         }
-        pixel_layout layout{surface->format->Rshift, surface->format->Gshift,
-                            surface->format->Bshift, surface->format->Amask};
-        if (changed || !(layout == layout_)) {
-            std::swap(shown_, painted_);
-            paint(layout, painted_);
-        }
+        pixel_layout layout = surface_layout(surface);
         screen_rect fit =
-            fit_frame(surface->w, surface->h, painted_.width, painted_.height, aspect_4_3_);
+            fit_frame(surface->w, surface->h, picture.width, picture.height, aspect_4_3_);
         whole = whole || !(layout == layout_) || !(fit == fit_);
         layout_ = layout;
         fit_ = fit;
@@ -536,14 +636,14 @@ class surface_presenter final : public presenter {
         std::vector<SDL_Rect> rects;
         if (whole) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-            scale_frame_rows(scaler_, painted_, {0, painted_.height}, pixels, pitch_pixels, fit);
+            scale_frame_rows(scaler_, picture, {0, picture.height}, pixels, pitch_pixels, fit);
         } else {
             // A moving marker changes a few rows of 200: only those are sent.
-            for (const row_band& band : changed_rows(shown_, painted_)) {
-                row_band rows =
-                    scale_frame_rows(scaler_, painted_, band, pixels, pitch_pixels, fit);
-                if (rows.last > rows.first)
-                    rects.push_back({fit.x, rows.first, fit.w, rows.last - rows.first});
+            for (const row_band& band : rows) {
+                row_band drawn =
+                    scale_frame_rows(scaler_, picture, band, pixels, pitch_pixels, fit);
+                if (drawn.last > drawn.first)
+                    rects.push_back({fit.x, drawn.first, fit.w, drawn.last - drawn.first});
             }
         }
         if (SDL_MUSTLOCK(surface))
@@ -555,12 +655,15 @@ class surface_presenter final : public presenter {
     }
 
   private:
+    static pixel_layout surface_layout(const SDL_Surface* surface) {
+        return {surface->format->Rshift, surface->format->Gshift, surface->format->Bshift,
+                surface->format->Amask};
+    }
+
     SDL_Window* window_;
     bool aspect_4_3_ = true;
     window_scaler scaler_ = window_scaler::sharp;
     std::unique_ptr<renderer_presenter> fallback_;
-    packed_frame painted_{};  // the picture as it is now
-    packed_frame shown_{};    // as it was when last drawn on the surface
     pixel_layout layout_{};
     screen_rect fit_{};
 };

@@ -7,8 +7,8 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,22 +122,47 @@ row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t*
 row_band scale_frame_rows(window_scaler scaler, const packed_frame& src, row_band band,
                           std::uint32_t* dst, int pitch_pixels, screen_rect fit);
 
-// Everything the picture of the display depends on, kept from one frame to
-// the next: the mode, the DAC, the cells or the pixels shown, and the cursor.
-// Copying and comparing those bytes costs far less than drawing the picture.
-class display_snapshot {
+// The picture of the display in the window's pixels, kept from one frame to
+// the next with everything it was made from: the mode, the DAC, the cursor
+// and the bytes shown. Each update compares those bytes with the machine's
+// and pictures again only what they changed: in the 8-bit modes, the rows of
+// video memory that differ, each pixel through a 256-entry table of the DAC
+// (made again only when the DAC, the pixel mask or the layout change: then
+// every row is pictured). The other modes are pictured whole when their bytes
+// changed, and the rows compared in the picture.
+class display_picture {
   public:
-    // Takes the state of `m` (with the cursor in the phase given); true when
-    // it differs from the one taken before (always true the first time).
-    bool update(const platform::machine& m, bool cursor_on);
-    // Something else was shown: the next update counts as a change.
-    void forget() { valid_ = false; }
+    // Brings the picture up to the display of `m` (with the cursor in the
+    // phase given) in `layout`; true when it changed (always the first time,
+    // and after something else was shown), the rows that did in rows().
+    bool update(const platform::machine& m, bool cursor_on, const pixel_layout& layout);
+    // The same with a text screen of the window's own (paint_text_cells).
+    bool update_cells(const std::vector<std::uint8_t>& cells, const pixel_layout& layout);
+
+    const packed_frame& frame() const { return frame_; }
+    // The bands of rows of frame() changed by the last update; every row
+    // when the picture is a new one.
+    const std::vector<row_band>& rows() const { return rows_; }
+    // Something was shown that this picture does not know of: the next
+    // update pictures everything again.
+    void forget() { source_ = source::none; }
 
   private:
-    std::vector<std::uint8_t> header_;
+    enum class source { none, machine, cells };
+    // The whole picture is new: one band of all its rows.
+    void all_rows();
+    // Video memory of an 8-bit mode, row by row.
+    bool update_8bit(const platform::machine& m, bool all);
+
+    source source_ = source::none;
+    pixel_layout layout_{};
+    std::vector<std::uint8_t> header_;  // mode, DAC, cursor
     std::vector<std::uint8_t> next_;
-    std::vector<std::uint8_t> memory_;
-    bool valid_ = false;
+    std::vector<std::uint8_t> memory_;  // the bytes pictured
+    std::array<std::uint32_t, 256> table_{};
+    packed_frame frame_{};
+    packed_frame repainted_{};
+    std::vector<row_band> rows_;
 };
 
 // ------------------------------------------------------------- presenters
@@ -155,16 +180,16 @@ class presenter {
     // the one shown while the window waits for a joystick.
     bool present_cells(const std::vector<std::uint8_t>& cells, bool whole);
 
-    // Paints the picture to show, in the window's pixel layout.
-    using painter = std::function<void(const pixel_layout&, packed_frame&)>;
-
   protected:
-    // `changed`: the picture differs from the one drawn last.
-    virtual void draw(const painter& paint, bool changed, bool whole) = 0;
+    // The layout of the pixels the presenter draws with.
+    virtual pixel_layout layout() = 0;
+    // Draws `picture`; `changed`: it differs from the one drawn last, in the
+    // bands `rows`.
+    virtual void draw(const packed_frame& picture, const std::vector<row_band>& rows, bool changed,
+                      bool whole) = 0;
 
   private:
-    display_snapshot snapshot_{};
-    std::vector<std::uint8_t> cells_;  // the window's own screen drawn last; empty: the machine's
+    display_picture picture_{};
 };
 
 struct renderer_deleter {

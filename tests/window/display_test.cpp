@@ -3,8 +3,9 @@
 // the window's own text screen, the text cursor and the unchanged-frame test.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <ostream>
-
 #include <random>
 
 #include "host/common/screen.h"
@@ -373,27 +374,169 @@ TEST(DrawTextCursor, UnderlinesTheCrtcCellInItsForegroundColour) {
     EXPECT_EQ(hidden.rgb, before.rgb);
 }
 
-TEST(DisplaySnapshot, TellsAChangedDisplayFromAnUnchangedOne) {
+TEST(DisplayPicture, TellsAChangedDisplayFromAnUnchangedOne) {
     testing_support::fresh_machine fm;
     platform::machine& m = fm.pc();
     m.bios_set_mode(0x13);
-    host::display_snapshot s;
-    EXPECT_TRUE(s.update(m, false));  // the first look
-    EXPECT_FALSE(s.update(m, false));
+    host::display_picture p;
+    EXPECT_TRUE(p.update(m, false, {}));  // the first look
+    EXPECT_FALSE(p.update(m, false, {}));
     m.video_memory()[320 * 199 + 319] = 9;  // the last pixel
-    EXPECT_TRUE(s.update(m, false));
-    EXPECT_FALSE(s.update(m, false));
+    EXPECT_TRUE(p.update(m, false, {}));
+    EXPECT_FALSE(p.update(m, false, {}));
     m.dac().rgb[3 * 9] ^= 1;
-    EXPECT_TRUE(s.update(m, false));
+    EXPECT_TRUE(p.update(m, false, {}));
     m.video_memory()[320 * 200] = 1;  // beyond the frame: not shown
-    EXPECT_FALSE(s.update(m, false));
+    EXPECT_FALSE(p.update(m, false, {}));
 
     m.bios_set_mode(0x03);
-    EXPECT_TRUE(s.update(m, false));
-    EXPECT_TRUE(s.update(m, true));  // the cursor blinks on
-    EXPECT_FALSE(s.update(m, true));
+    EXPECT_TRUE(p.update(m, false, {}));
+    EXPECT_TRUE(p.update(m, true, {}));  // the cursor blinks on
+    EXPECT_FALSE(p.update(m, true, {}));
     m.text_memory()[2 * 1999] = 'x';
-    EXPECT_TRUE(s.update(m, true));
+    EXPECT_TRUE(p.update(m, true, {}));
+
+    const std::vector<std::uint8_t> cells(4000, 0x41);
+    EXPECT_TRUE(p.update_cells(cells, {}));
+    EXPECT_FALSE(p.update_cells(cells, {}));
+    EXPECT_TRUE(p.update(m, true, {}));  // the machine's again, unchanged since
+}
+
+// One frame of a sequence: what changes on the machine (or the window's own
+// screen shown instead), and the rows that must then be reported changed
+// (empty: at least the rows whose pixels changed).
+struct picture_step {
+    const char* what;
+    std::function<void(platform::machine&)> change;
+    bool cursor_on = false;
+    host::pixel_layout layout{};
+    std::vector<host::row_band> rows{};
+    bool cells = false;
+};
+
+void set_cursor(platform::machine& m, int cell) {
+    m.port_out(0x3D4, 0x0E);
+    m.port_out(0x3D5, static_cast<std::uint8_t>(cell >> 8));
+    m.port_out(0x3D4, 0x0F);
+    m.port_out(0x3D5, static_cast<std::uint8_t>(cell & 0xFF));
+}
+
+TEST(DisplayPicture, RedrawsOnlyChangedRowsYetMatchesAWholeFramePaintAtEveryStep) {
+    const host::pixel_layout other{0, 8, 16, 0xFF000000u};
+    const std::vector<host::row_band> all_13h{{0, 200}}, all_text{{0, 400}};
+    const std::vector<host::row_band> nothing{};
+    auto noise = [](platform::machine& m) {
+        std::mt19937 random(3);
+        for (std::size_t i = 0; i < 320 * 200; ++i)
+            m.video_memory()[i] = static_cast<std::uint8_t>(random());
+    };
+    const std::vector<picture_step> steps = {
+        {"mode 13h, noise",
+         [&](platform::machine& m) {
+             m.bios_set_mode(0x13);
+             noise(m);
+         },
+         false,
+         {},
+         all_13h},
+        {"unchanged", [](platform::machine&) {}, false, {}, nothing},
+        {"one pixel",
+         [](platform::machine& m) { m.video_memory()[57 * 320 + 100] ^= 0x55; },
+         false,
+         {},
+         {{57, 58}}},
+        {"two neighbouring rows and a far one",
+         [](platform::machine& m) {
+             m.video_memory()[10 * 320] ^= 1;
+             m.video_memory()[11 * 320 + 319] ^= 1;
+             m.video_memory()[150 * 320 + 5] ^= 1;
+         },
+         false,
+         {},
+         {{10, 12}, {150, 151}}},
+        {"beyond the frame",
+         [](platform::machine& m) { m.video_memory()[320 * 200 + 7] = 3; },
+         false,
+         {},
+         nothing},
+        {"a DAC entry",
+         [](platform::machine& m) { m.dac().rgb[3 * 200 + 1] ^= 0x21; },
+         false,
+         {},
+         all_13h},
+        {"a pixel after the DAC change",
+         [](platform::machine& m) { m.video_memory()[199 * 320] ^= 8; },
+         false,
+         {},
+         {{199, 200}}},
+        {"the pixel mask",
+         [](platform::machine& m) { m.dac().pixel_mask = 0x3F; },
+         false,
+         {},
+         all_13h},
+        {"the window's layout", [](platform::machine&) {}, false, other, all_13h},
+        {"a pixel in that layout",
+         [](platform::machine& m) { m.video_memory()[3] ^= 0x80; },
+         false,
+         other,
+         {{0, 1}}},
+        {"text mode", [](platform::machine& m) { m.bios_set_mode(0x03); }, false, {}, all_text},
+        {"the cursor blinks on", [](platform::machine& m) { set_cursor(m, 2 * 80 + 5); }, true, {}},
+        {"and off", [](platform::machine&) {}, false, {}},
+        {"a character",
+         [](platform::machine& m) { m.text_memory()[2 * (24 * 80 + 79)] = 'Z'; },
+         false,
+         {}},
+        {"the cursor moves, on", [](platform::machine& m) { set_cursor(m, 20 * 80); }, true, {}},
+        {"the window's own screen", [](platform::machine&) {}, false, {}, all_text, true},
+        {"the machine's text again", [](platform::machine&) {}, true, {}, all_text},
+        {"back to mode 13h",
+         [](platform::machine& m) { m.bios_set_mode(0x13); },
+         false,
+         {},
+         all_13h},
+        {"a pixel",
+         [](platform::machine& m) { m.video_memory()[100 * 320 + 160] = 15; },
+         false,
+         {},
+         {{100, 101}}},
+    };
+
+    testing_support::fresh_machine fm;
+    platform::machine& m = fm.pc();
+    std::vector<std::uint8_t> cells(4000);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        cells[i] = static_cast<std::uint8_t>(i * 7);
+    host::display_picture p;
+    host::packed_frame before;
+    for (const picture_step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change(m);
+        host::packed_frame whole;
+        if (step.cells) {
+            p.update_cells(cells, step.layout);
+            host::paint_text_cells(cells, step.layout, whole);
+        } else {
+            p.update(m, step.cursor_on, step.layout);
+            host::paint_display(m, step.cursor_on, step.layout, whole);
+        }
+        ASSERT_EQ(p.frame(), whole);
+        // The presenter draws only the rows reported: every row that
+        // differs from the frame before must be among them.
+        std::vector<host::row_band> changed = host::changed_rows(before, whole);
+        if (!step.rows.empty() || changed.empty()) {
+            EXPECT_EQ(p.rows(), step.rows);
+        }
+        for (const host::row_band& c : changed) {
+            for (int y = c.first; y < c.last; ++y) {
+                bool reported = std::any_of(
+                    p.rows().begin(), p.rows().end(),
+                    [&](const host::row_band& r) { return y >= r.first && y < r.last; });
+                EXPECT_TRUE(reported) << "row " << y;
+            }
+        }
+        before = whole;
+    }
 }
 
 TEST(CursorPhase, BlinksEvery16Frames) {
