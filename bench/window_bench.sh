@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Figures of the window host under Xvfb: processor use over 10 seconds of the
 # live display with a stick that moves every frame and with a stick at rest,
-# the time from launch to the first frame shown, and the peak memory.
+# the time from launch to the first frame shown, and the peak memory. Then the
+# same figures of window_floor (bench/window_floor/), the least a window can do
+# to show such a display, with the same scaler, and the launcher's processor
+# use as a multiple of the floor's.
 #
 #   bench/window_bench.sh [LAUNCHER]      (default: build/testmanette)
 #   BENCH_SECONDS=N BENCH_SCALE=N BENCH_ARGS="--renderer software" bench/window_bench.sh
+#   BENCH_FLOOR=PATH: the floor program (default: bench/window_floor next to the
+#   launcher's build; none there: no floor figures)
 #
 # Needs Xvfb and xdotool. Processor use is the launcher's own utime + stime
 # from /proc/PID/stat (the X server's share is not counted), as a percentage
@@ -12,6 +17,7 @@
 set -euo pipefail
 
 launcher=${1:-build/testmanette}
+floor=${BENCH_FLOOR:-$(dirname "$launcher")/bench/window_floor}
 seconds=${BENCH_SECONDS:-10}
 scale=${BENCH_SCALE:-3}
 work=$(mktemp -d)
@@ -72,9 +78,49 @@ run_case() {
         -v t0="$t0" -v first="$first" -v rss="$rss" 'BEGIN {
         printf "%-7s cpu %5.2f %% of one core over %.1f s; first frame %.0f ms after launch; peak RSS %.1f MB\n",
                name, 100 * c / hz / (w1 - w0), w1 - w0, 1000 * (first - t0), rss / 1024
-    }'
+    }' | tee -a "$work/figures"
+}
+
+# The floor program, moving or still, with the scaler BENCH_ARGS chose.
+run_floor() {
+    local name=$1
+    shift
+    local scaler=sharp
+    [[ ${BENCH_ARGS:-} =~ --scaler[[:space:]]+nearest ]] && scaler=nearest
+    "$floor" --scaler "$scaler" --scale "$scale" "$@" >/dev/null 2>"$work/$name.err" &
+    app_pid=$!
+    local win=""
+    for _ in $(seq 100); do
+        win=$(xdotool search --name '^window floor' 2>/dev/null | head -1 || true)
+        [[ -n $win ]] && break
+        sleep 0.05
+    done
+    [[ -n $win ]] || { echo "$name: no window" >&2; cat "$work/$name.err" >&2; exit 1; }
+    sleep 1
+    local c0 c1 w0 w1 rss
+    c0=$(cpu_ticks "$app_pid"); w0=$(date +%s.%N)
+    sleep "$seconds"
+    c1=$(cpu_ticks "$app_pid"); w1=$(date +%s.%N)
+    rss=$(awk '/VmHWM/ { print $2 }' "/proc/$app_pid/status")
+    kill "$app_pid"
+    wait "$app_pid" || true
+    app_pid=""
+    awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v w0="$w0" -v w1="$w1" \
+        -v rss="$rss" -v scaler="$scaler" 'BEGIN {
+        printf "%-7s cpu %5.2f %% of one core over %.1f s; peak RSS %.1f MB (floor, %s)\n",
+               name, 100 * c / hz / (w1 - w0), w1 - w0, rss / 1024, scaler
+    }' | tee -a "$work/figures"
 }
 
 echo "window host, scale $scale, $seconds s a case"
 run_case moving "$work/moving.vj"
 run_case still "$work/still.vj"
+if [[ -x $floor ]]; then
+    run_floor floor-moving
+    run_floor floor-still --still
+    awk '{ cpu[$1] = $3 } END {
+        for (c in cpu) if (cpu[c] == 0) cpu[c] = 0.01
+        printf "launcher / floor: moving %.2f, still %.2f\n",
+               cpu["moving"] / cpu["floor-moving"], cpu["still"] / cpu["floor-still"]
+    }' "$work/figures"
+fi
