@@ -76,7 +76,7 @@ run_case() {
     app_pid=""
     awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v w0="$w0" -v w1="$w1" \
         -v t0="$t0" -v first="$first" -v rss="$rss" 'BEGIN {
-        printf "%-7s cpu %5.2f %% of one core over %.1f s; first frame %.0f ms after launch; peak RSS %.1f MB\n",
+        printf "%-15s cpu %5.2f %% of one core over %.1f s; first frame %.0f ms after launch; peak RSS %.1f MB\n",
                name, 100 * c / hz / (w1 - w0), w1 - w0, 1000 * (first - t0), rss / 1024
     }' | tee -a "$work/figures"
 }
@@ -107,7 +107,7 @@ run_floor() {
     app_pid=""
     awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v w0="$w0" -v w1="$w1" \
         -v rss="$rss" -v scaler="$scaler" 'BEGIN {
-        printf "%-7s cpu %5.2f %% of one core over %.1f s; peak RSS %.1f MB (floor, %s)\n",
+        printf "%-15s cpu %5.2f %% of one core over %.1f s; peak RSS %.1f MB (floor, %s)\n",
                name, 100 * c / hz / (w1 - w0), w1 - w0, rss / 1024, scaler
     }' | tee -a "$work/figures"
 }
@@ -118,9 +118,12 @@ run_case still "$work/still.vj"
 if [[ -x $floor ]]; then
     run_floor floor-moving
     run_floor floor-still --still
+    # The same watching the joysticks, as the launcher does.
+    run_floor floor-still-joy --still --joysticks
     awk '{ cpu[$1] = $3 } END {
         for (c in cpu) if (cpu[c] == 0) cpu[c] = 0.01
-        printf "launcher / floor: moving %.2f, still %.2f\n",
-               cpu["moving"] / cpu["floor-moving"], cpu["still"] / cpu["floor-still"]
+        printf "launcher / floor: moving %.2f, still %.2f (%.2f of the floor watching the joysticks)\n",
+               cpu["moving"] / cpu["floor-moving"], cpu["still"] / cpu["floor-still"],
+               cpu["still"] / cpu["floor-still-joy"]
     }' "$work/figures"
 fi

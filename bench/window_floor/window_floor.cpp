@@ -8,9 +8,11 @@
 // a copy of the 8-bit frame and compare it row by row, convert the rows that
 // changed through a 256-entry palette, scale only those with the window
 // host's own scaler onto the window's surface, and send only those rows to
-// the display. With --still nothing changes after the first frame.
+// the display. With --still nothing changes after the first frame. With
+// --joysticks SDL also watches the joysticks, as the window host does (each
+// look at the events then asks the system whether one came or went).
 //
-//   window_floor [--still] [--scaler sharp|nearest] [--scale N]
+//   window_floor [--still] [--joysticks] [--scaler sharp|nearest] [--scale N]
 //
 // Runs until the window is closed or SIGTERM.
 #include <SDL.h>
@@ -52,9 +54,8 @@ void change_frame(std::vector<std::uint8_t>& frame, std::uint64_t n) {
         for (int y = 100 + 8 * line; y < 108 + 8 * line; ++y) {
             std::uint8_t* row = &frame[static_cast<std::size_t>(y) * width];
             for (int x = 200; x < 248; ++x)
-                row[x] = static_cast<std::uint8_t>(((x * 7 + y * 3 + static_cast<int>(n)) & 8)
-                                                       ? 15
-                                                       : 1);
+                row[x] =
+                    static_cast<std::uint8_t>(((x * 7 + y * 3 + static_cast<int>(n)) & 8) ? 15 : 1);
         }
     }
 }
@@ -63,26 +64,31 @@ void change_frame(std::vector<std::uint8_t>& frame, std::uint64_t n) {
 
 int main(int argc, char** argv) {
     bool still = false;
+    Uint32 subsystems = SDL_INIT_VIDEO;
     host::window_scaler scaler = host::window_scaler::sharp;
     int scale = 3;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--still") {
             still = true;
+        } else if (a == "--joysticks") {
+            subsystems |= SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER;
         } else if (a == "--scaler" && i + 1 < argc) {
             scaler = std::string(argv[++i]) == "nearest" ? host::window_scaler::nearest
                                                          : host::window_scaler::sharp;
         } else if (a == "--scale" && i + 1 < argc) {
             scale = std::max(1, std::atoi(argv[++i]));
         } else {
-            std::fprintf(stderr, "usage: window_floor [--still] [--scaler sharp|nearest] [--scale N]\n");
+            std::fprintf(stderr,
+                         "usage: window_floor [--still] [--joysticks] [--scaler sharp|nearest] "
+                         "[--scale N]\n");
             return 2;
         }
     }
     // The window's own surface, as the window host draws on it (no renderer
     // behind it).
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    if (SDL_Init(subsystems) != 0) {
         std::fprintf(stderr, "window_floor: %s\n", SDL_GetError());
         return 1;
     }
@@ -137,12 +143,13 @@ int main(int argc, char** argv) {
             rects.clear();
             auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
             for (const host::row_band& band : bands) {
-                host::row_band rows = host::scale_frame_rows(scaler, picture, band, pixels,
-                                                             surface->pitch / 4, fit);
+                host::row_band rows =
+                    host::scale_frame_rows(scaler, picture, band, pixels, surface->pitch / 4, fit);
                 rects.push_back({fit.x, rows.first, fit.w, rows.last - rows.first});
             }
             SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size()));
         }
-        std::this_thread::sleep_until(start + std::chrono::microseconds(platform::frame_start_us(n + 1)));
+        std::this_thread::sleep_until(start +
+                                      std::chrono::microseconds(platform::frame_start_us(n + 1)));
     }
 }
