@@ -90,7 +90,7 @@ run_floor() {
     "$floor" --scaler "$scaler" --scale "$scale" "$@" >/dev/null 2>"$work/$name.err" &
     app_pid=$!
     local win=""
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         win=$(xdotool search --name '^window floor' 2>/dev/null | head -1 || true)
         [[ -n $win ]] && break
         sleep 0.05
