@@ -87,15 +87,24 @@ run_floor() {
     shift
     local scaler=sharp
     [[ ${BENCH_ARGS:-} =~ --scaler[[:space:]]+nearest ]] && scaler=nearest
-    "$floor" --scaler "$scaler" --scale "$scale" "$@" >/dev/null 2>"$work/$name.err" &
-    app_pid=$!
-    local win=""
-    for _ in $(seq 300); do
-        win=$(xdotool search --name '^window floor' 2>/dev/null | head -1 || true)
+    local win="" attempt
+    # Started again once if its window does not show (seen now and then
+    # under load, the process still running).
+    for attempt in 1 2; do
+        "$floor" --scaler "$scaler" --scale "$scale" "$@" >/dev/null 2>"$work/$name.err" &
+        app_pid=$!
+        for _ in $(seq 200); do
+            win=$(xdotool search --name '^window floor' 2>/dev/null | head -1 || true)
+            [[ -n $win ]] && break
+            sleep 0.05
+        done
         [[ -n $win ]] && break
-        sleep 0.05
+        echo "$name: no window after 10 s (attempt $attempt)" >&2
+        kill "$app_pid" 2>/dev/null || true
+        wait "$app_pid" || true
+        app_pid=""
     done
-    [[ -n $win ]] || { echo "$name: no window" >&2; cat "$work/$name.err" >&2; exit 1; }
+    [[ -n $win ]] || { cat "$work/$name.err" >&2; exit 1; }
     sleep 1
     local c0 c1 w0 w1 rss
     c0=$(cpu_ticks "$app_pid"); w0=$(date +%s.%N)
