@@ -24,9 +24,8 @@
 
 namespace {
 
-// A picture with what photographs and drawings have: smooth gradients that
-// make short runs, flat areas that make long ones, and noise that makes none.
-std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
+// The 128-byte header of a version 5, run-length, 8-bit-per-plane picture.
+std::vector<std::uint8_t> header(int width, int height, int planes) {
     std::vector<std::uint8_t> file(128, 0);
     file[0] = 10;
     file[1] = 5;
@@ -39,6 +38,13 @@ std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
     file[65] = static_cast<std::uint8_t>(planes);
     file[66] = static_cast<std::uint8_t>(width & 0xFF);
     file[67] = static_cast<std::uint8_t>(width >> 8);
+    return file;
+}
+
+// A picture with what photographs and drawings have: smooth gradients that
+// make short runs, flat areas that make long ones, and noise that makes none.
+std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
+    std::vector<std::uint8_t> file = header(width, height, planes);
     std::uint32_t seed = 12345;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
@@ -69,18 +75,7 @@ std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
 // most runs are short and many pixels stand alone; or a flat drawing: a few
 // colours in large areas, long runs. Each plane its own light.
 std::vector<std::uint8_t> make_kind(bool photographic, int width, int height, int planes) {
-    std::vector<std::uint8_t> file(128, 0);
-    file[0] = 10;
-    file[1] = 5;
-    file[2] = 1;
-    file[3] = 8;
-    file[8] = static_cast<std::uint8_t>((width - 1) & 0xFF);
-    file[9] = static_cast<std::uint8_t>((width - 1) >> 8);
-    file[10] = static_cast<std::uint8_t>((height - 1) & 0xFF);
-    file[11] = static_cast<std::uint8_t>((height - 1) >> 8);
-    file[65] = static_cast<std::uint8_t>(planes);
-    file[66] = static_cast<std::uint8_t>(width & 0xFF);
-    file[67] = static_cast<std::uint8_t>(width >> 8);
+    std::vector<std::uint8_t> file = header(width, height, planes);
     std::uint32_t seed = 2024;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
     for (int y = 0; y < height; ++y) {
