@@ -403,6 +403,13 @@ bool display_picture::update(const platform::machine& m, bool cursor_on,
         return false;
     memory_.assign(shown, shown + bytes);
     paint_display(m, cursor_on, layout, repainted_);
+    show_repainted(all);
+    return true;
+}
+
+// The picture just painted into repainted_ becomes the one shown; the rows
+// that differ from the last one (all of them when `all`) are the changed ones.
+void display_picture::show_repainted(bool all) {
     if (all)
         rows_ = {row_band{0, repainted_.height}};
     else
@@ -410,7 +417,6 @@ bool display_picture::update(const platform::machine& m, bool cursor_on,
     if (repainted_.height <= 0)
         rows_.clear();
     std::swap(frame_, repainted_);
-    return true;
 }
 
 bool display_picture::update_8bit(const platform::machine& m, bool all) {
@@ -458,13 +464,7 @@ bool display_picture::update_cells(const std::vector<std::uint8_t>& cells,
     layout_ = layout;
     source_ = source::cells;
     paint_text_cells(cells, layout, repainted_);
-    if (all)
-        rows_ = {row_band{0, repainted_.height}};
-    else
-        rows_ = changed_rows(frame_, repainted_);
-    if (repainted_.height <= 0)
-        rows_.clear();
-    std::swap(frame_, repainted_);
+    show_repainted(all);
     return true;
 }
 

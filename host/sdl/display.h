@@ -151,6 +151,7 @@ class display_picture {
     enum class source { none, machine, cells };
     // The whole picture is new: one band of all its rows.
     void all_rows();
+    void show_repainted(bool all);
     // Video memory of an 8-bit mode, row by row.
     bool update_8bit(const platform::machine& m, bool all);
 
