@@ -8,6 +8,8 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
+#include <utility>
 
 #include "app/TestManette.h"
 #include "host/common/output_file.h"
@@ -103,16 +105,27 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
         return exit_usage;
     }
 
-    // The trace grows in a temporary file that takes its name when the run ends.
+    // The trace and the inspector's log grow in temporary files that take
+    // their names when the run ends.
     output_file trace_file;
-    if (!options.trace.empty()) {
+    output_file inspect_file;
+    const std::pair<output_file*, const std::filesystem::path*> streamed[] = {
+        {&trace_file, &options.trace}, {&inspect_file, &options.inspect_log}};
+    for (const auto& [file, path] : streamed) {
         std::string error;
-        if (!trace_file.open(options.trace, &error)) {
-            std::fprintf(streams.err, "testmanette: --trace: %s\n",
+        if (!path->empty() && !file->open(*path, &error)) {
+            std::fprintf(streams.err, "testmanette: %s: %s\n",
+                         file == &trace_file ? "--trace" : "--inspect-log",
                          escaped(error, 2 * quoted_path_length).c_str());
             return exit_output_error;
         }
     }
+    std::optional<port_inspector> inspector;
+    std::optional<inspect_log> log;
+    if (h.wants_inspector() || inspect_file.is_open())
+        inspector.emplace();
+    if (inspect_file.is_open())
+        log.emplace(inspect_file.stream());
 
     current_machine_scope scope(m.get());
     int code = 0;
@@ -122,6 +135,7 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
         if (trace_file.is_open())
             trace.emplace(trace_file.stream());
         h.trace_to(trace ? &*trace : nullptr);
+        h.inspect_with(inspector ? &*inspector : nullptr, m.get(), log ? &*log : nullptr);
         TestManette::Programme();
     } catch (const platform::program_end& e) {
         code = e.code;
@@ -130,19 +144,28 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
         code = e.code;
     }
 
-    bool trace_ok = !trace || trace->ok();
+    const int trace_errno = trace && !trace->ok() ? trace->error_number() : 0;
+    const int log_errno = log && !log->ok() ? log->error_number() : 0;
     h.trace_to(nullptr);
-    int trace_errno = trace ? trace->error_number() : 0;
     trace.reset();
     code = h.finish(*m, code);
-    if (trace_file.is_open()) {
+    // The inspector stays with the host until it has finished (the window
+    // shows it to the end).
+    h.inspect_with(nullptr, nullptr, nullptr);
+    log.reset();
+    const std::tuple<output_file*, const std::filesystem::path*, int, const char*> results[] = {
+        {&trace_file, &options.trace, trace_errno, "--trace"},
+        {&inspect_file, &options.inspect_log, log_errno, "--inspect-log"}};
+    for (const auto& [file, path, write_errno, option] : results) {
+        if (!file->is_open())
+            continue;
         std::string error;
-        if (!trace_ok) {
-            trace_file.discard();
-            error = "cannot write " + options.trace.string() + ": " + std::strerror(trace_errno);
+        if (write_errno != 0) {
+            file->discard();
+            error = "cannot write " + path->string() + ": " + std::strerror(write_errno);
         }
-        if (!trace_ok || !trace_file.commit(&error)) {
-            std::fprintf(streams.err, "testmanette: --trace: %s\n",
+        if (write_errno != 0 || !file->commit(&error)) {
+            std::fprintf(streams.err, "testmanette: %s: %s\n", option,
                          escaped(error, 2 * quoted_path_length).c_str());
             code = exit_output_error;
         }

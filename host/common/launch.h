@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/common/inspector.h"
 #include "host/common/options.h"
 #include "host/common/trace.h"
 #include "platform/host.h"
@@ -27,13 +28,31 @@ class launch_host : public platform::host {
   public:
     // The driver's events go to the run's trace, when it has one.
     void trace_to(trace_writer* t) { trace_ = t; }
+    // The samples go to an inspector, which looks at what `m`'s port carries,
+    // and its figures to a log once a second (either may be null).
+    void inspect_with(port_inspector* inspector, const platform::machine* m, inspect_log* log) {
+        inspector_ = inspector;
+        inspected_ = m;
+        inspect_log_ = log;
+    }
+    // A host that shows the inspector's figures asks for one even without a log.
+    virtual bool wants_inspector() const { return false; }
+    const port_inspector* inspector() const { return inspector_; }
+
     void driver_sampled(const platform::driver_state& s, std::uint64_t trigger_us) override {
         if (trace_ != nullptr)
             trace_->sampled(s, trigger_us);
+        if (inspector_ != nullptr) {
+            inspector_->sample(trigger_us, inspected_->game_port_plugged(), s.port_byte);
+            if (inspect_log_ != nullptr && inspect_log_->due(trigger_us))
+                inspect_log_->write(inspector_->figures());
+        }
     }
     void driver_configured(const platform::driver_state& s, std::uint64_t now_us) override {
         if (trace_ != nullptr)
             trace_->configured(s, now_us);
+        if (inspector_ != nullptr)
+            inspector_->reconfigured();
     }
 
     // The machine is built and current; the program has not started yet.
@@ -47,6 +66,9 @@ class launch_host : public platform::host {
 
   private:
     trace_writer* trace_ = nullptr;
+    port_inspector* inspector_ = nullptr;
+    const platform::machine* inspected_ = nullptr;
+    inspect_log* inspect_log_ = nullptr;
 };
 
 // Where the bundled picture is looked for when --dir is not given: the

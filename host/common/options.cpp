@@ -98,6 +98,7 @@ platform::video_adapter parse_video_option(std::string_view text) {
 launch_options parse_options(int argc, const char* const* argv) {
     launch_options o;
     bool frames_given = false;
+    int virtual_devices = 0;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (arg == "-h") {
@@ -157,6 +158,11 @@ launch_options parse_options(int argc, const char* const* argv) {
             o.heap_bytes = parse_count(name, value(), 0, 0xFFFF'FFFF);
         } else if (name == "--trace") {
             o.trace = parse_path(name, value());
+        } else if (name == "--inspect-log") {
+            o.inspect_log = parse_path(name, value());
+        } else if (name == "--inspect") {
+            flag();
+            o.inspect = true;
         } else if (name == "--frames") {
             o.frames = parse_count(name, value(), 1, max_frame_number);
             frames_given = true;
@@ -197,16 +203,19 @@ launch_options parse_options(int argc, const char* const* argv) {
             if (v.empty())
                 throw usage_error("--renderer: the renderer name is empty");
             o.renderer = std::string(v);
-        } else if (name == "--joystick") {
+        } else if (name == "--joystick" || name == "--joystick-b") {
             std::string_view v = value();
             if (v.empty())
-                throw usage_error("--joystick: the index or name is empty");
-            o.joystick_index.reset();
-            o.joystick_name.clear();
+                throw usage_error(std::string(name) + ": the index or name is empty");
+            const bool b = name == "--joystick-b";
+            std::optional<int>& index = b ? o.joystick_b_index : o.joystick_index;
+            std::string& device_name = b ? o.joystick_b_name : o.joystick_name;
+            index.reset();
+            device_name.clear();
             if (all_digits(v)) {
-                o.joystick_index = static_cast<int>(parse_count(name, v, 0, 255));
+                index = static_cast<int>(parse_count(name, v, 0, 255));
             } else {
-                o.joystick_name = std::string(v);
+                device_name = std::string(v);
             }
         } else if (name == "--list-joysticks") {
             flag();
@@ -220,11 +229,27 @@ launch_options parse_options(int argc, const char* const* argv) {
         } else if (name == "--record") {
             o.record = parse_path(name, value());
         } else if (name == "--virtual-joystick" || name == "--virtual-gamepad") {
-            o.virtual_joystick = parse_path(name, value());
-            o.virtual_gamepad = name == "--virtual-gamepad";
+            // Given twice: the second is the second stick of a Y-cable.
+            ++virtual_devices;
+            if (virtual_devices > 2)
+                throw usage_error(std::string(name) +
+                                  ": at most two virtual devices, one for each stick of the port");
+            const bool b = virtual_devices == 2;
+            (b ? o.virtual_joystick_b : o.virtual_joystick) = parse_path(name, value());
+            (b ? o.virtual_gamepad_b : o.virtual_gamepad) = name == "--virtual-gamepad";
         } else {
             throw usage_error(escaped(name) + ": unknown option (see --help)");
         }
+    }
+    if (o.two_sticks()) {
+        const char* second =
+            !o.virtual_joystick_b.empty() ? "a second virtual device" : "--joystick-b";
+        if (o.stick != "4a4b")
+            throw usage_error(std::string(second) +
+                              ": two sticks on one port read as 4a4b, not --stick " +
+                              host::quoted(o.stick));
+        if (o.demo)
+            throw usage_error(std::string(second) + ": --demo replaces the devices on the port");
     }
     if (!o.output_folder.empty() && o.script.empty())
         throw usage_error("--out: it places the shots and dumps of a --script, and none is given");
@@ -237,6 +262,8 @@ launch_options parse_options(int argc, const char* const* argv) {
             {o.scaler != window_scaler::sharp, "--scaler"},
             {!o.renderer.empty(), "--renderer"},
             {o.joystick_index.has_value() || !o.joystick_name.empty(), "--joystick"},
+            {o.joystick_b_index.has_value() || !o.joystick_b_name.empty(), "--joystick-b"},
+            {o.inspect, "--inspect"},
             {o.list_joysticks, "--list-joysticks"},
             {o.demo, "--demo"},
             {o.raw_axes, "--raw-axes"},
@@ -291,6 +318,9 @@ std::string usage_text() {
            "                        the script's folder); a script cannot write outside it\n"
            "  --trace FILE          [both] one JSON line per joystick sample and per\n"
            "                        reconfiguration (default: none)\n"
+           "  --inspect-log FILE    [both] the inspector's figures of each axis (count,\n"
+           "                        spread, range, drift) once a second as JSON lines\n"
+           "                        (default: none)\n"
            "  --frames N            [headless] frames of virtual time before the run is cut\n"
            "                        with exit code 124 (default 4200, one minute); the\n"
            "                        window runs in real time until the program ends\n"
@@ -300,6 +330,13 @@ std::string usage_text() {
            "  --joystick INDEX|NAME [window] the host joystick: its index in\n"
            "                        --list-joysticks or part of its name (default: the\n"
            "                        first found)\n"
+           "  --joystick-b INDEX|NAME  [window] a second host joystick on the same port,\n"
+           "                        as a Y-cable wires it: the first stick on axes 1-2 and\n"
+           "                        buttons 1-2, the second on axes 3-4 and buttons 3-4\n"
+           "                        (choose 4a4b in the tester's menu)\n"
+           "  --inspect             [window] show the inspector beside the screen: the\n"
+           "                        device's raw axes, buttons and hats, the port's counts\n"
+           "                        and lines, each axis's noise, range and drift\n"
            "  --list-joysticks      [window] list the host joysticks, then exit 0\n"
            "  --demo                [window] a stick that moves by itself, instead of the\n"
            "                        host joystick\n"
@@ -315,14 +352,15 @@ std::string usage_text() {
            "                        own surface)\n"
            "  --virtual-joystick FILE  [window] for tests: an SDL virtual joystick driven\n"
            "                        by a script of stick, press, release, hat, unplug and\n"
-           "                        plug lines\n"
+           "                        plug lines; given twice, the second is the second\n"
+           "                        stick of a Y-cable\n"
            "  --virtual-gamepad FILE  [window] for tests: the same, the device a gamepad\n"
            "\n"
            "Keys in the window: every key goes to the program (Up, Down, Enter, Space, R,\n"
-           "Esc) except Alt+Enter, which switches full screen on and off. Closing the\n"
-           "window ends the run. With no joystick at launch the window waits for one\n"
-           "(D: the demo stick, Esc or Q: quit); a failed run keeps its last screen\n"
-           "until a key.\n"
+           "Esc) except Alt+Enter, which switches full screen on and off, and Alt+I,\n"
+           "which shows or hides the inspector. Closing the window ends the run. With no\n"
+           "joystick at launch the window waits for one (D: the demo stick, Esc or Q:\n"
+           "quit); a failed run keeps its last screen until a key.\n"
            "\n"
            "Exit codes:\n"
            "  0             Esc in the tester, or on the waiting screen; --help,\n"

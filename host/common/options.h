@@ -40,7 +40,9 @@ struct launch_options {
     std::filesystem::path script;  // empty: no script (no input at all)
     // --out: the folder of the script's shots and dumps; empty: the script's own.
     std::filesystem::path output_folder;
-    std::filesystem::path trace;                  // empty: no trace
+    std::filesystem::path trace;  // empty: no trace
+    // --inspect-log: the inspector's figures once a second as JSON lines; empty: none.
+    std::filesystem::path inspect_log;
     std::uint64_t frames = default_frame_budget;  // headless only: the window refuses --frames
 
     // --- the window host ---
@@ -52,12 +54,26 @@ struct launch_options {
     // --joystick: a device index (all digits) or a name; neither when not given.
     std::optional<int> joystick_index;
     std::string joystick_name;
+    // --joystick-b: a second device on the port through a Y-cable, chosen as
+    // --joystick chooses; neither when not given.
+    std::optional<int> joystick_b_index;
+    std::string joystick_b_name;
+    bool inspect = false;  // --inspect: the inspector beside the screen from the start
     bool list_joysticks = false;
     bool demo = false;
     bool raw_axes = false;  // a gamepad in its own numbering, not SDL's gamepad layout
     std::filesystem::path record;
     std::filesystem::path virtual_joystick;  // test-only: a script drives a virtual joystick
     bool virtual_gamepad = false;            // --virtual-gamepad: that device is a gamepad
+    // A second --virtual-joystick (or --virtual-gamepad): the second stick of a Y-cable.
+    std::filesystem::path virtual_joystick_b;
+    bool virtual_gamepad_b = false;
+
+    // Two sticks share the port (--joystick-b or a second virtual device).
+    bool two_sticks() const {
+        return joystick_b_index.has_value() || !joystick_b_name.empty() ||
+               !virtual_joystick_b.empty();
+    }
 };
 
 // A refused command line; what() is one line without the program name, such

@@ -85,6 +85,8 @@ int check_outputs(const launch_options& options, const script* played, std::FILE
         inputs.push_back({options.script, "the script"});
     if (!options.virtual_joystick.empty())
         inputs.push_back({options.virtual_joystick, "the virtual joystick's script"});
+    if (!options.virtual_joystick_b.empty())
+        inputs.push_back({options.virtual_joystick_b, "the second virtual joystick's script"});
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dos_folder, ec))
         if (lower_case(entry.path().filename().string()) == "manette.pcx")
@@ -102,6 +104,7 @@ int check_outputs(const launch_options& options, const script* played, std::FILE
     const std::pair<const std::filesystem::path*, const char*> named[] = {
         {&options.trace, "--trace"},
         {&options.record, "--record"},
+        {&options.inspect_log, "--inspect-log"},
     };
     for (const auto& [file, option] : named)
         if (!file->empty())

@@ -175,6 +175,24 @@ platform::game_port_input to_game_port(const stick_model& model, const controlle
     return model.map(state);
 }
 
+platform::game_port_input y_cable(const controller_state& first, const controller_state& second) {
+    platform::game_port_input in;
+    in.plugged = first.plugged || second.plugged;
+    const controller_state* leads[2] = {&first, &second};
+    for (int lead = 0; lead < 2; ++lead) {
+        const controller_state& c = *leads[lead];
+        if (!c.plugged)
+            continue;
+        for (int k = 0; k < 2; ++k) {
+            if (c.axes[k])
+                in.counts[2 * lead + k] = count_from_position(*c.axes[k]);
+            if (c.buttons[k])
+                in.lines = static_cast<std::uint8_t>(in.lines & ~(1u << (2 * lead + k)));
+        }
+    }
+    return in;
+}
+
 // splitmix64: a tiny generator with the same sequence everywhere.
 std::uint64_t potentiometer_jitter::next() {
     state_ += 0x9E3779B97F4A7C15ull;

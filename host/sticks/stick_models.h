@@ -106,4 +106,13 @@ class potentiometer_jitter {
     std::uint64_t state_ = 0;
 };
 
+// Two sticks on one port through a Y-cable: each lead takes a two-axis,
+// two-button stick; the first carries axes 1-2 and buttons 1-2, the second
+// axes 3-4 and buttons 3-4 (the card has four timers and four lines, the
+// cable shares them). A stick's axis that the controller lacks, and every
+// line of an unplugged stick, stay as nothing were there: the axis never
+// falls, the buttons read released. The port is plugged while either is.
+// The tester reads the pair as a four-axis, four-button stick (driver type 2).
+platform::game_port_input y_cable(const controller_state& first, const controller_state& second);
+
 }  // namespace host

@@ -1,0 +1,220 @@
+#include "host/common/inspector.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "platform/host.h"
+
+namespace host {
+
+namespace {
+
+// Two decimals, rounded half away from zero, never "-0.00".
+std::string fixed2(double v) {
+    long long hundredths = std::llround(v * 100.0);
+    std::string s = hundredths < 0 ? "-" : "";
+    unsigned long long a = static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+    s += std::to_string(a / 100) + ".";
+    unsigned long long frac = a % 100;
+    s += static_cast<char>('0' + frac / 10);
+    s += static_cast<char>('0' + frac % 10);
+    return s;
+}
+
+std::string number_or_null(const std::optional<std::int32_t>& v) {
+    return v ? std::to_string(*v) : "null";
+}
+
+// A bar of `width` cells for v in lo..hi: full blocks (DBh) up to v, light
+// shade (B0h) after.
+std::string bar(std::int64_t v, std::int64_t lo, std::int64_t hi, std::size_t width) {
+    std::size_t filled = 0;
+    if (hi > lo) {
+        std::int64_t c = std::clamp(v, lo, hi) - lo;
+        filled = static_cast<std::size_t>((c * static_cast<std::int64_t>(width) + (hi - lo) / 2) /
+                                          (hi - lo));
+    }
+    return std::string(filled, '\xDB') + std::string(width - filled, '\xB0');
+}
+
+}  // namespace
+
+void axis_history::add(std::uint64_t t_us, std::int32_t count) {
+    while (!recent_.empty() && recent_.front().t_us + inspector_window_us <= t_us)
+        recent_.pop_front();
+    last_ = count;
+    if (count < 0)
+        return;
+    recent_.push_back({t_us, count});
+    min_ = min_ ? std::min(*min_, count) : count;
+    max_ = max_ ? std::max(*max_, count) : count;
+}
+
+void axis_history::reset_range() {
+    min_.reset();
+    max_.reset();
+}
+
+axis_figures axis_history::figures() const {
+    axis_figures f;
+    f.count = last_;
+    f.range_min = min_;
+    f.range_max = max_;
+    f.samples = static_cast<std::uint32_t>(recent_.size());
+    if (recent_.empty())
+        return f;
+    std::int32_t lo = recent_.front().count;
+    std::int32_t hi = lo;
+    double sum = 0.0;
+    for (const entry& e : recent_) {
+        lo = std::min(lo, e.count);
+        hi = std::max(hi, e.count);
+        sum += e.count;
+    }
+    f.peak_to_peak = hi - lo;
+    f.centre = sum / static_cast<double>(recent_.size());
+    double squares = 0.0;
+    for (const entry& e : recent_)
+        squares += (e.count - f.centre) * (e.count - f.centre);
+    f.std_dev = std::sqrt(squares / static_cast<double>(recent_.size()));
+    if (min_ && max_)
+        f.drift = f.centre - (static_cast<double>(*min_) + *max_) / 2.0;
+    return f;
+}
+
+void port_inspector::sample(std::uint64_t trigger_us, const platform::game_port_input& input,
+                            std::uint8_t port_byte) {
+    while (!sample_times_.empty() && sample_times_.front() + inspector_window_us <= trigger_us)
+        sample_times_.pop_front();
+    sample_times_.push_back(trigger_us);
+    for (std::size_t k = 0; k < 4; ++k) {
+        std::int32_t c = input.plugged ? input.counts[k] : -1;
+        axes_[k].add(trigger_us, c >= port_reads_before_time_out ? -1 : c);
+    }
+    last_.plugged = input.plugged;
+    last_.lines = input.plugged ? static_cast<std::uint8_t>(input.lines & 0x0F) : 0x0F;
+    last_.port_byte = port_byte;
+    last_.samples_per_second = static_cast<std::uint32_t>(sample_times_.size());
+    ++last_.samples;
+    last_.last_sample_us = trigger_us;
+}
+
+void port_inspector::reconfigured() {
+    for (axis_history& a : axes_)
+        a.reset_range();
+}
+
+port_figures port_inspector::figures() const {
+    port_figures f = last_;
+    for (std::size_t k = 0; k < 4; ++k)
+        f.axes[k] = axes_[k].figures();
+    return f;
+}
+
+std::string inspect_log_line(const port_figures& f, std::uint64_t t_us) {
+    std::string s = "{\"us\":" + std::to_string(t_us) +
+                    ",\"frame\":" + std::to_string(platform::frame_at_us(t_us)) +
+                    ",\"plugged\":" + (f.plugged ? "true" : "false") +
+                    ",\"samples\":" + std::to_string(f.samples) +
+                    ",\"samples_per_second\":" + std::to_string(f.samples_per_second) +
+                    ",\"lines\":" + std::to_string(f.lines) +
+                    ",\"port_byte\":" + std::to_string(f.port_byte) + ",\"axes\":[";
+    for (std::size_t k = 0; k < 4; ++k) {
+        const axis_figures& a = f.axes[k];
+        if (k != 0)
+            s += ",";
+        s += "{\"axis\":" + std::to_string(k + 1) +
+             ",\"count\":" + (a.times_out() ? std::string("null") : std::to_string(a.count)) +
+             ",\"times_out\":" + (a.times_out() ? "true" : "false") +
+             ",\"samples\":" + std::to_string(a.samples) +
+             ",\"peak_to_peak\":" + std::to_string(a.peak_to_peak) +
+             ",\"std_dev\":" + fixed2(a.std_dev) + ",\"centre\":" + fixed2(a.centre) +
+             ",\"min\":" + number_or_null(a.range_min) +
+             ",\"max\":" + number_or_null(a.range_max) + ",\"drift\":" + fixed2(a.drift) + "}";
+    }
+    return s + "]}";
+}
+
+void inspect_log::write(const port_figures& f) {
+    // One line however many seconds went by without a sample.
+    next_us_ = (f.last_sample_us / inspector_window_us + 1) * inspector_window_us;
+    if (!ok_)
+        return;
+    std::string line = inspect_log_line(f, f.last_sample_us) + "\n";
+    errno = 0;
+    if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) {
+        ok_ = false;
+        errno_ = errno != 0 ? errno : EIO;
+    }
+}
+
+std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& devices,
+                                               const port_figures& f, std::size_t columns) {
+    std::vector<std::string> lines;
+    auto add = [&](std::string s) {
+        if (s.size() > columns)
+            s.resize(columns);
+        lines.push_back(std::move(s));
+    };
+    const std::size_t bar_width = columns > 24 ? std::min<std::size_t>(columns - 16, 20) : 8;
+    char buf[96];
+    for (std::size_t d = 0; d < devices.size(); ++d) {
+        const device_view& v = devices[d];
+        std::string title = devices.size() > 1 ? "Stick " + std::string(1, char('A' + d)) + ": "
+                                               : std::string("Device: ");
+        add(title + (v.plugged ? v.name : v.name.empty() ? "none" : v.name + " (unplugged)"));
+        if (!v.identifier.empty())
+            add(" id " + v.identifier);
+        for (std::size_t i = 0; i < v.axes.size(); ++i) {
+            std::snprintf(buf, sizeof buf, " axis %-2zu %6d ", i + 1, static_cast<int>(v.axes[i]));
+            add(buf + bar(v.axes[i], v.axis_min, v.axis_max, bar_width));
+        }
+        if (!v.buttons.empty()) {
+            std::string b = " buttons ";
+            for (std::size_t i = 0; i < v.buttons.size(); ++i)
+                b += v.buttons[i] ? static_cast<char>(i < 9 ? '1' + i : 'A' + (i - 9)) : '.';
+            add(b);
+        }
+        for (std::size_t i = 0; i < v.hats.size(); ++i)
+            add(" hat " + std::to_string(i + 1) + " " + v.hats[i]);
+        add("");
+    }
+    add(std::string("Port 200h: ") + (f.plugged ? "plugged" : "nothing plugged"));
+    for (std::size_t k = 0; k < 4; ++k) {
+        const axis_figures& a = f.axes[k];
+        if (a.times_out()) {
+            std::snprintf(buf, sizeof buf, " axis %zu   times out", k + 1);
+        } else {
+            std::snprintf(buf, sizeof buf, " axis %zu %6d reads", k + 1, static_cast<int>(a.count));
+        }
+        add(buf);
+    }
+    std::string b = " buttons ";
+    for (int i = 0; i < 4; ++i)
+        b += (f.lines >> i & 1) == 0 ? static_cast<char>('1' + i) : '.';
+    add(b);
+    std::snprintf(buf, sizeof buf, " byte %02Xh  %u samples/s", f.port_byte,
+                  static_cast<unsigned>(f.samples_per_second));
+    add(buf);
+    add("");
+    add("Last second: spread, range, drift");
+    for (std::size_t k = 0; k < 4; ++k) {
+        const axis_figures& a = f.axes[k];
+        if (a.samples == 0) {
+            std::snprintf(buf, sizeof buf, " %zu  -", k + 1);
+            add(buf);
+            continue;
+        }
+        std::snprintf(buf, sizeof buf, " %zu  p-p %d  sd %s", k + 1, static_cast<int>(a.peak_to_peak),
+                      fixed2(a.std_dev).c_str());
+        add(buf);
+        std::snprintf(buf, sizeof buf, "    %d..%d  drift %s", static_cast<int>(a.range_min.value_or(0)),
+                      static_cast<int>(a.range_max.value_or(0)), fixed2(a.drift).c_str());
+        add(buf);
+    }
+    return lines;
+}
+
+}  // namespace host

@@ -1,0 +1,151 @@
+// The inspector: what the game port carries and what the tester's samples
+// make of it, beside the tester's screen and never on it.
+//
+// Each time the tester fires the port (once a pass of its main loop), the
+// host hands the inspector the port's input at that moment and the byte the
+// driver's loop read last. Per axis it keeps the counts of the last second
+// of samples and, from them:
+//   peak to peak, standard deviation  the spread: a still stick's noise;
+//   centre                            the mean count of the last second;
+//   range                             the smallest and largest count since
+//                                     the start or the last reconfiguration
+//                                     (R or a type chosen in the menu, which
+//                                     restart the tester's own calibration);
+//   drift                             centre minus the middle of the range:
+//                                     how far a released stick rests from
+//                                     where it should.
+// An axis whose timer never falls (nothing wired there) or lasts the whole
+// 65536 reads of the driver's loop times out: it has a count of -1 here and
+// takes no part in the figures.
+//
+// The same figures go once a second of host time to --inspect-log as JSON
+// lines (inspect_log_line), fixed-point decimals only, so that the same run
+// gives the same bytes everywhere.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/game_port.h"
+
+namespace host {
+
+// The driver's loop gives up after this many reads.
+inline constexpr std::int32_t port_reads_before_time_out = 65536;
+// The spread and the centre are taken over this much host time.
+inline constexpr std::uint64_t inspector_window_us = 1'000'000;
+
+struct axis_figures {
+    std::int32_t count = -1;  // reads the timer lasted in the last sample; -1 times out
+    bool times_out() const { return count < 0; }
+    std::uint32_t samples = 0;  // samples of the last second in which the axis answered
+    std::int32_t peak_to_peak = 0;
+    double std_dev = 0.0;
+    double centre = 0.0;
+    // Smallest and largest count since the start or the last reconfiguration;
+    // nullopt while the axis has not answered since.
+    std::optional<std::int32_t> range_min;
+    std::optional<std::int32_t> range_max;
+    // centre - (range_min + range_max) / 2; 0 without a range or without samples.
+    double drift = 0.0;
+};
+
+struct port_figures {
+    bool plugged = false;
+    std::array<axis_figures, 4> axes{};
+    std::uint8_t lines = 0x0F;      // button lines 1..4 as bits 0..3, 1 released
+    std::uint8_t port_byte = 0xFF;  // the last byte the driver's loop read
+    std::uint32_t samples_per_second = 0;  // samples taken in the last second
+    std::uint64_t samples = 0;             // since the start
+    std::uint64_t last_sample_us = 0;      // host time of the last sample
+};
+
+// A table of counts over a sliding second.
+class axis_history {
+  public:
+    void add(std::uint64_t t_us, std::int32_t count);  // count < 0: timed out
+    void reset_range();
+    // As of the last sample.
+    axis_figures figures() const;
+
+  private:
+    struct entry {
+        std::uint64_t t_us;
+        std::int32_t count;
+    };
+    std::deque<entry> recent_;  // answered samples of the last second
+    std::int32_t last_ = -1;
+    std::optional<std::int32_t> min_, max_;
+};
+
+class port_inspector {
+  public:
+    // The tester fired the port at host time `trigger_us`; `input` is what the
+    // port carried then, `port_byte` the last byte its loop read.
+    void sample(std::uint64_t trigger_us, const platform::game_port_input& input,
+                std::uint8_t port_byte);
+    // The tester restarted its calibration: the ranges start again.
+    void reconfigured();
+    port_figures figures() const;
+
+  private:
+    std::array<axis_history, 4> axes_{};
+    std::deque<std::uint64_t> sample_times_;  // of the last second
+    port_figures last_{};
+};
+
+// One JSON object, without the newline:
+//   {"us":T,"frame":F,"plugged":true,"samples":N,"samples_per_second":S,
+//    "lines":L,"port_byte":B,"axes":[{"axis":1,"count":C,"times_out":false,
+//    "samples":N,"peak_to_peak":P,"std_dev":D,"centre":M,"min":A,"max":Z,
+//    "drift":R}, ...4]}
+// D, M and R with two decimals; count, min and max null when there are none.
+std::string inspect_log_line(const port_figures& f, std::uint64_t t_us);
+
+// Writes a line to `out` (not owned) for each whole second of host time that
+// the samples pass: the figures as of the first sample at or after it.
+class inspect_log {
+  public:
+    explicit inspect_log(std::FILE* out) : out_(out) {}
+    inspect_log(const inspect_log&) = delete;
+    inspect_log& operator=(const inspect_log&) = delete;
+
+    // True when a sample at t_us passes the next whole second.
+    bool due(std::uint64_t t_us) const { return t_us >= next_us_; }
+    // The line for figures taken at such a sample.
+    void write(const port_figures& f);
+    bool ok() const { return ok_; }
+    int error_number() const { return errno_; }
+
+  private:
+    std::FILE* out_;
+    std::uint64_t next_us_ = inspector_window_us;
+    bool ok_ = true;
+    int errno_ = 0;
+};
+
+// What a front end knows of a host device, for the inspector's panel.
+struct device_view {
+    std::string name;
+    std::string identifier;           // a GUID, the browser's id, ...
+    std::vector<std::int32_t> axes;   // as the host reports them
+    std::int32_t axis_min = -32768;   // the host's scale of those numbers
+    std::int32_t axis_max = 32767;
+    std::vector<bool> buttons;
+    std::vector<std::string> hats;    // "centre", "up", ... as the host reports them
+    bool plugged = false;
+};
+
+// The panel's text, one string a line (code page 437 bytes, at most
+// `columns` of them): each device's name, identifier, axes, buttons and
+// hats, then the port (counts, time-outs, lines, byte, samples a second),
+// then the figures of each axis. `devices` may be empty (a script, the demo).
+std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& devices,
+                                               const port_figures& f, std::size_t columns);
+
+}  // namespace host
