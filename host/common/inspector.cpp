@@ -15,7 +15,8 @@ namespace {
 std::string fixed2(double v) {
     long long hundredths = std::llround(v * 100.0);
     std::string s = hundredths < 0 ? "-" : "";
-    unsigned long long a = static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
+    unsigned long long a =
+        static_cast<unsigned long long>(hundredths < 0 ? -hundredths : hundredths);
     s += std::to_string(a / 100) + ".";
     unsigned long long frac = a % 100;
     s += static_cast<char>('0' + frac / 10);
@@ -131,8 +132,8 @@ std::string inspect_log_line(const port_figures& f, std::uint64_t t_us) {
              ",\"samples\":" + std::to_string(a.samples) +
              ",\"peak_to_peak\":" + std::to_string(a.peak_to_peak) +
              ",\"std_dev\":" + fixed2(a.std_dev) + ",\"centre\":" + fixed2(a.centre) +
-             ",\"min\":" + number_or_null(a.range_min) +
-             ",\"max\":" + number_or_null(a.range_max) + ",\"drift\":" + fixed2(a.drift) + "}";
+             ",\"min\":" + number_or_null(a.range_min) + ",\"max\":" + number_or_null(a.range_max) +
+             ",\"drift\":" + fixed2(a.drift) + "}";
     }
     return s + "]}";
 }
@@ -207,10 +208,11 @@ std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& d
             add(buf);
             continue;
         }
-        std::snprintf(buf, sizeof buf, " %zu  p-p %d  sd %s", k + 1, static_cast<int>(a.peak_to_peak),
-                      fixed2(a.std_dev).c_str());
+        std::snprintf(buf, sizeof buf, " %zu  p-p %d  sd %s", k + 1,
+                      static_cast<int>(a.peak_to_peak), fixed2(a.std_dev).c_str());
         add(buf);
-        std::snprintf(buf, sizeof buf, "    %d..%d  drift %s", static_cast<int>(a.range_min.value_or(0)),
+        std::snprintf(buf, sizeof buf, "    %d..%d  drift %s",
+                      static_cast<int>(a.range_min.value_or(0)),
                       static_cast<int>(a.range_max.value_or(0)), fixed2(a.drift).c_str());
         add(buf);
     }

@@ -58,8 +58,8 @@ struct axis_figures {
 struct port_figures {
     bool plugged = false;
     std::array<axis_figures, 4> axes{};
-    std::uint8_t lines = 0x0F;      // button lines 1..4 as bits 0..3, 1 released
-    std::uint8_t port_byte = 0xFF;  // the last byte the driver's loop read
+    std::uint8_t lines = 0x0F;             // button lines 1..4 as bits 0..3, 1 released
+    std::uint8_t port_byte = 0xFF;         // the last byte the driver's loop read
     std::uint32_t samples_per_second = 0;  // samples taken in the last second
     std::uint64_t samples = 0;             // since the start
     std::uint64_t last_sample_us = 0;      // host time of the last sample
@@ -132,12 +132,12 @@ class inspect_log {
 // What a front end knows of a host device, for the inspector's panel.
 struct device_view {
     std::string name;
-    std::string identifier;           // a GUID, the browser's id, ...
-    std::vector<std::int32_t> axes;   // as the host reports them
-    std::int32_t axis_min = -32768;   // the host's scale of those numbers
+    std::string identifier;          // a GUID, the browser's id, ...
+    std::vector<std::int32_t> axes;  // as the host reports them
+    std::int32_t axis_min = -32768;  // the host's scale of those numbers
     std::int32_t axis_max = 32767;
     std::vector<bool> buttons;
-    std::vector<std::string> hats;    // "centre", "up", ... as the host reports them
+    std::vector<std::string> hats;  // "centre", "up", ... as the host reports them
     bool plugged = false;
 };
 

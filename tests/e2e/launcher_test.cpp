@@ -244,6 +244,34 @@ TEST_F(Launcher, TheTraceShowsWhatTheDriverSees) {
     EXPECT_EQ(std::stoll(last->at("frame")), 40);
 }
 
+TEST_F(Launcher, TheInspectLogGivesEachAxisItsFiguresOnceASecond) {
+    launched r = headless("10 key enter\n20 stick 1 -1 0 -\n150 key esc\n",
+                          {"--inspect-log", (dir_ / "i.jsonl").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::string log = read_text(dir_ / "i.jsonl");
+    auto lines = samples_of(log);
+    ASSERT_EQ(lines.size(), 2u) << log;  // at 1 s and 2 s of the 2.1 s run
+    EXPECT_EQ(lines[0].at("frame"), "70");
+    const std::string second = log.substr(log.find('\n') + 1);
+    EXPECT_EQ(lines[1].at("frame"), "140");
+    // Axis 4 went at frame 20: every pass of the tester's loop now times out
+    // after 65536 reads, and it samples 14 times a second instead of 70.
+    EXPECT_NE(second.find("\"samples_per_second\":14,"), std::string::npos) << second;
+    // Axis 1 rests at its stop all the last second; its range since the type
+    // was chosen runs from the centre (frames 10 to 19) to there.
+    EXPECT_NE(second.find("{\"axis\":1,\"count\":1124,\"times_out\":false,\"samples\":14,"
+                          "\"peak_to_peak\":0,\"std_dev\":0.00,\"centre\":1124.00,"
+                          "\"min\":574,\"max\":1124,\"drift\":275.00}"),
+              std::string::npos)
+        << second;
+    // Axis 4 times out and has no spread; its range is that of frames 10 to 19.
+    EXPECT_NE(second.find("{\"axis\":4,\"count\":null,\"times_out\":true,\"samples\":0,"
+                          "\"peak_to_peak\":0,\"std_dev\":0.00,\"centre\":0.00,\"min\":574,"
+                          "\"max\":574,\"drift\":0.00}"),
+              std::string::npos)
+        << second;
+}
+
 TEST_F(Launcher, ABadScriptIsRefusedBeforeTheProgramStarts) {
     launched r = headless("10 key enter\n20 key nope\n", {"--trace", (dir_ / "t.jsonl").string()});
     EXPECT_EQ(r.code, 64);

@@ -33,9 +33,12 @@ table="
 --script           | $work/run.script    | 0 | 69
 --out              | $work/out           | 0 | 69
 --trace            | $work/trace.jsonl   | 0 | 69
+--inspect-log      | $work/inspect.jsonl | 0 | 69
 --frames           | 100000              | 0 | -
 --record           | $work/rec.script    | - | 69
 --joystick         | 0                   | - | 69
+--joystick-b       | 1                   | - | 69
+--inspect          |                     | - | 69
 --list-joysticks   |                     | - | 0
 --demo             |                     | - | 69
 --scale            | 2                   | - | 69

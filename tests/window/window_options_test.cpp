@@ -31,8 +31,17 @@ TEST(WindowOptions, SetTheScalerTheLayoutAndTheVirtualDevice) {
         {{"--raw-axes"}, [](auto& o) { return o.raw_axes; }},
         {{"--virtual-gamepad", "p.txt"},
          [](auto& o) { return o.virtual_joystick == "p.txt" && o.virtual_gamepad; }},
+        // Given twice: the second device is the second stick of the port.
         {{"--virtual-gamepad", "p.txt", "--virtual-joystick", "j.txt"},
-         [](auto& o) { return o.virtual_joystick == "j.txt" && !o.virtual_gamepad; }},
+         [](auto& o) {
+             return o.virtual_joystick == "p.txt" && o.virtual_gamepad &&
+                    o.virtual_joystick_b == "j.txt" && !o.virtual_gamepad_b && o.two_sticks();
+         }},
+        {{"--joystick-b", "3"},
+         [](auto& o) { return o.joystick_b_index == 3 && o.two_sticks() && !o.joystick_index; }},
+        {{"--joystick", "pad", "--joystick-b", "stick"},
+         [](auto& o) { return o.joystick_name == "pad" && o.joystick_b_name == "stick"; }},
+        {{"--inspect"}, [](auto& o) { return o.inspect && !o.two_sticks(); }},
     };
     for (const auto& r : rows)
         EXPECT_TRUE(r.holds(parse(r.args))) << r.args.front();
@@ -49,6 +58,14 @@ TEST(WindowOptions, RefuseABadValueAndAHeadlessRun) {
         {{"--headless", "--scaler", "nearest"}, "--scaler: a window option, not for --headless"},
         {{"--headless", "--raw-axes"}, "--raw-axes: a window option"},
         {{"--headless", "--virtual-gamepad", "p.txt"}, "--virtual-gamepad: a window option"},
+        {{"--headless", "--inspect"}, "--inspect: a window option"},
+        {{"--headless", "--joystick-b", "0"}, "--joystick-b: a window option"},
+        {{"--joystick-b", ""}, "--joystick-b: the index or name is empty"},
+        {{"--virtual-joystick", "a", "--virtual-joystick", "b", "--virtual-gamepad", "c"},
+         "--virtual-gamepad: at most two virtual devices"},
+        {{"--joystick-b", "1", "--stick", "2a2b"}, "two sticks on one port read as 4a4b"},
+        {{"--virtual-joystick", "a", "--virtual-joystick", "b", "--demo"},
+         "a second virtual device: --demo replaces the devices"},
     };
     for (const auto& r : rows) {
         try {

@@ -285,3 +285,64 @@ TEST(Jitter, SeededBoundedAndAbsentAxesStayAbsent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(YCable, EachStickHasItsOwnHalfOfThePort) {
+    controller_state a;
+    a.axes = {-1.0, 1.0, 0.5, 0.5};  // axes 3-4 and buttons 3-6 of a stick go nowhere
+    a.buttons = {true, false, true, true, true, true};
+    controller_state b;
+    b.axes = {0.0, std::nullopt, -1.0, -1.0};
+    b.buttons = {false, true, true, false, false, false};
+    controller_state gone = b;
+    gone.plugged = false;
+
+    const struct {
+        const char* what;
+        controller_state first, second;
+        bool plugged;
+        std::array<std::int32_t, 4> counts;
+        std::uint8_t lines;
+    } rows[] = {
+        {"both plugged", a, b, true, {24, 1124, 574, -1}, 0x06},
+        {"the second unplugged", a, gone, true, {24, 1124, -1, -1}, 0x0E},
+        {"the first unplugged", gone, b, true, {-1, -1, 574, -1}, 0x07},
+        {"both unplugged", gone, gone, false, {-1, -1, -1, -1}, 0x0F},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        platform::game_port_input in = y_cable(r.first, r.second);
+        EXPECT_EQ(in.plugged, r.plugged);
+        EXPECT_EQ(in.counts, r.counts);
+        EXPECT_EQ(in.lines, r.lines);
+    }
+}
+
+TEST(YCable, TheTesterReadsThePairAsAFourAxisStick) {
+    fresh_machine f;
+    controller_state a;
+    a.axes = {1.0, -1.0, 0.0, 0.0};
+    a.buttons = {false, true, false, false, false, false};
+    controller_state b;
+    b.axes = {-1.0, 1.0, 0.0, 0.0};
+    b.buttons = {true, false, false, false, false, false};
+    PortJeu::ConfigureManette(2, 32, 5);
+    // Two sweeps to each stop calibrate every axis, then the pair as it is.
+    for (double p : {-1.0, 1.0}) {
+        controller_state s;
+        s.axes = {p, p, 0.0, 0.0};
+        f.pc().plug_game_port(y_cable(s, s));
+        PortJeu::LitManette();
+    }
+    f.pc().plug_game_port(y_cable(a, b));
+    PortJeu::LitManette();
+    const std::array<std::int16_t, 4> valeur = {32, -32, -32, 32};
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(EtatManette.Axes[i].Valeur, valeur[i - 1]) << "axis " << i;
+    const std::array<std::uint8_t, 4> pressed = {0, 1, 1, 0};
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_EQ(EtatManette.Boutons[k], pressed[k - 1]) << "button " << k;
+}
+
+}  // namespace
