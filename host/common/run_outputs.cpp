@@ -1,6 +1,7 @@
 // The checks made before a run on what it will write: see check_outputs.
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -47,6 +48,17 @@ const run_input* overwritten_input(const std::filesystem::path& output,
             if (lower_case(in.file.filename().string()) == "manette.pcx")
                 return &in;
     return nullptr;
+}
+
+// Whether two outputs, which need not exist yet, are the same file.
+bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec)
+        return true;
+    std::error_code ea, eb;
+    std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
+    std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
+    return !ea && !eb && ca == cb;
 }
 
 // Whether `file`, its links followed, lies inside `folder`.
@@ -110,6 +122,16 @@ int check_outputs(const launch_options& options, const script* played, std::FILE
         if (!file->empty())
             if (const run_input* in = overwritten_input(*file, inputs, dos_folder))
                 return refuse(std::string("testmanette: ") + option, *file, *in);
+    // Two outputs in one file: the one renamed last would replace the other.
+    for (std::size_t i = 0; i < std::size(named); ++i)
+        for (std::size_t j = i + 1; j < std::size(named); ++j)
+            if (!named[i].first->empty() && !named[j].first->empty() &&
+                same_place(*named[i].first, *named[j].first)) {
+                std::fprintf(err, "testmanette: %s and %s name the same file %s\n", named[i].second,
+                             named[j].second,
+                             host::quoted(named[j].first->string(), quoted_path_length).c_str());
+                return exit_usage;
+            }
     if (played == nullptr)
         return 0;
     for (const auto* lines : {&played->timed, &played->at_end}) {

@@ -408,6 +408,20 @@ TEST_F(Launcher, AnOutputThatWouldOverwriteAnInputIsRefused) {
     EXPECT_TRUE(fs::exists(dir_ / "manette.pcx"));
 }
 
+// Two outputs given one file would leave only the one renamed last.
+TEST_F(Launcher, TwoOutputsInOneFileAreRefused) {
+    const std::string t = (dir_ / "out.jsonl").string();
+    const std::string same = (dir_ / "dos" / ".." / "out.jsonl").string();
+    for (const auto& extra : {std::vector<std::string>{"--trace", t, "--inspect-log", t},
+                              std::vector<std::string>{"--trace", t, "--inspect-log", same}}) {
+        launched l = headless("10 key esc\n", extra);
+        EXPECT_EQ(l.code, 64) << l.err;
+        EXPECT_NE(l.err.find("--trace and --inspect-log name the same file"), std::string::npos)
+            << l.err;
+        EXPECT_FALSE(fs::exists(t));
+    }
+}
+
 // A script's shots and dumps go to its own folder, or to --out; a name that
 // leads anywhere else is refused before the run, with its line.
 TEST_F(Launcher, AScriptWritesOnlyInsideItsOutputFolder) {

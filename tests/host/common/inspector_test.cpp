@@ -36,7 +36,8 @@ TEST(Inspector, FiguresOfKnownCountSequences) {
         std::vector<std::int32_t> counts;  // axis 1, one a frame; the last second counts
         expected axis1;
     } rows[] = {
-        {"a still stick without noise", std::vector<std::int32_t>(140, 574),
+        {"a still stick without noise",
+         std::vector<std::int32_t>(140, 574),
          {70, 0, 0.0, 574.0, 574, 574, 0.0}},
         {"noise of +-4 about the middle",
          [] {
