@@ -205,6 +205,69 @@ void paint_text_cells(const std::vector<std::uint8_t>& cells, const pixel_layout
                layout, out);
 }
 
+void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layout,
+                 packed_frame& out) {
+    static const platform::vga_dac text_dac = [] {
+        platform::vga_dac dac;
+        platform::load_default_palette_text(dac.rgb);
+        return dac;
+    }();
+    auto colour = [&](std::uint8_t attribute) {
+        const std::uint8_t* rgb6 =
+            &text_dac.rgb[3 * static_cast<std::size_t>(
+                                  platform::machine::text_colour_dac_index(attribute))];
+        return layout.pack(dac_component_8bit(rgb6[0]), dac_component_8bit(rgb6[1]),
+                           dac_component_8bit(rgb6[2]));
+    };
+    const std::uint32_t black = colour(0x0);
+    const std::uint32_t grey = colour(0x7);
+    const std::uint32_t white = colour(0xF);
+    out.width = panel_width;
+    out.height = panel_height;
+    out.pixels.assign(static_cast<std::size_t>(panel_width) * panel_height, black);
+    const std::size_t shown = std::min<std::size_t>(lines.size(), panel_rows - 1);
+    for (std::size_t row = 0; row < shown; ++row) {
+        const std::string& line = lines[row];
+        const std::uint32_t ink = !line.empty() && line[0] != ' ' ? white : grey;
+        const std::size_t cells = std::min<std::size_t>(line.size(), panel_text_columns);
+        for (std::size_t c = 0; c < cells; ++c) {
+            const std::uint8_t* glyph =
+                platform::font_8x16_table +
+                16 * static_cast<std::size_t>(static_cast<unsigned char>(line[c]));
+            for (std::size_t y = 0; y < 16; ++y) {
+                std::uint32_t* p =
+                    out.pixels.data() + ((row + 1) * 16 + y) * panel_width + (c + 1) * 8;
+                for (int x = 0; x < 8; ++x)
+                    if ((glyph[y] >> (7 - x) & 1) != 0)
+                        p[x] = ink;
+            }
+        }
+    }
+}
+
+int panel_width_at(int h) {
+    if (h <= 0)
+        return 0;
+    return std::max(
+        1, static_cast<int>((static_cast<std::int64_t>(h) * panel_width + panel_height / 2) /
+                            panel_height));
+}
+
+window_areas split_window(int w, int h, bool with_panel) {
+    window_areas a;
+    if (w <= 0 || h <= 0)
+        return a;
+    a.screen = {0, 0, w, h};
+    if (!with_panel)
+        return a;
+    const int pw = std::min(w, panel_width_at(h));
+    a.screen.w = w - pw;
+    a.panel = {w - pw, 0, pw, h};
+    if (a.screen.w == 0)
+        a.screen = {};
+    return a;
+}
+
 std::vector<row_band> changed_rows(const packed_frame& before, const packed_frame& now) {
     std::vector<row_band> bands;
     if (before.width != now.width || before.height != now.height ||
@@ -470,18 +533,51 @@ bool display_picture::update_cells(const std::vector<std::uint8_t>& cells,
 
 bool presenter::present(const platform::machine& m, std::uint64_t frame, bool whole) {
     bool cursor_on = m.geometry().text && cursor_phase_on(frame);
-    bool changed = picture_.update(m, cursor_on, layout());
-    if (!changed && !whole)
-        return false;
-    draw(picture_.frame(), picture_.rows(), changed, whole);
-    return true;
+    return draw_changes(picture_.update(m, cursor_on, layout()), whole);
 }
 
 bool presenter::present_cells(const std::vector<std::uint8_t>& cells, bool whole) {
-    bool changed = picture_.update_cells(cells, layout());
-    if (!changed && !whole)
+    return draw_changes(picture_.update_cells(cells, layout()), whole);
+}
+
+void presenter::set_panel(const std::vector<std::string>* lines) {
+    const bool shown = lines != nullptr;
+    if (shown != panel_shown_) {
+        panel_toggled_ = true;
+        panel_shown_ = shown;
+        panel_frame_ = {};  // pictured whole when shown next
+        panel_lines_.clear();
+    }
+    if (shown && (*lines != panel_lines_ || panel_frame_.pixels.empty())) {
+        panel_lines_ = *lines;
+        panel_dirty_ = true;  // pictured at the next draw, in the layout of then
+    }
+}
+
+bool presenter::draw_changes(bool screen_changed, bool whole) {
+    whole = whole || panel_toggled_;
+    if (panel_shown_) {
+        const pixel_layout now = layout();
+        const bool all = panel_frame_.pixels.empty() || !(now == panel_layout_);
+        if (all || panel_dirty_) {
+            paint_panel(panel_lines_, now, panel_repainted_);
+            panel_rows_ = all ? std::vector<row_band>{{0, panel_repainted_.height}}
+                              : changed_rows(panel_frame_, panel_repainted_);
+            std::swap(panel_frame_, panel_repainted_);
+            panel_layout_ = now;
+            panel_changed_ = panel_changed_ || !panel_rows_.empty();
+            panel_dirty_ = false;
+        }
+    }
+    if (!screen_changed && !panel_changed_ && !whole)
         return false;
-    draw(picture_.frame(), picture_.rows(), changed, whole);
+    drawn_picture screen{&picture_.frame(), &picture_.rows(), screen_changed};
+    drawn_picture panel;
+    if (panel_shown_)
+        panel = {&panel_frame_, &panel_rows_, panel_changed_};
+    draw(screen, panel, whole);
+    panel_changed_ = false;
+    panel_toggled_ = false;
     return true;
 }
 
@@ -500,29 +596,64 @@ class renderer_presenter final : public presenter {
     // pixel_layout{} is the textures' format: red in bits 23..16, blue in 7..0.
     pixel_layout layout() override { return {}; }
 
-    void draw(const packed_frame& picture, const std::vector<row_band>& rows, bool changed,
-              bool) override {
+    void draw(const drawn_picture& screen, const drawn_picture& panel, bool) override {
         SDL_Renderer* r = renderer_.get();
-        if (changed || !texture_)
-            upload(picture, rows);
+        if (screen.changed || !texture_)
+            upload(*screen.frame, *screen.rows);
+        if (panel.frame != nullptr && (panel.changed || !panel_texture_))
+            upload_panel(*panel.frame, *panel.rows);
         int out_w = 0, out_h = 0;
         SDL_GetRendererOutputSize(r, &out_w, &out_h);
+        const window_areas areas = split_window(out_w, out_h, panel.frame != nullptr);
+        SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+        SDL_RenderClear(r);
         if (texture_) {
-            screen_rect fit = fit_frame(out_w, out_h, texture_w_, texture_h_, aspect_4_3_);
+            screen_rect fit =
+                fit_frame(areas.screen.w, areas.screen.h, texture_w_, texture_h_, aspect_4_3_);
+            fit.x += areas.screen.x;
+            fit.y += areas.screen.y;
             SDL_Texture* shown =
                 scaler_ == window_scaler::sharp ? whole_pixels(fit) : texture_.get();
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
             SDL_Rect dst{fit.x, fit.y, fit.w, fit.h};
             SDL_RenderCopy(r, shown, nullptr, &dst);
-        } else {
-            SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
-            SDL_RenderClear(r);
+        }
+        if (panel.frame != nullptr && panel_texture_) {
+            screen_rect fit =
+                fit_frame(areas.panel.w, areas.panel.h, panel_width, panel_height, false);
+            // Pixel for pixel at its own size; smooth when the sharp scaler
+            // makes it smaller or larger.
+            const bool exact = fit.w == panel_width && fit.h == panel_height;
+            SDL_SetTextureScaleMode(panel_texture_.get(), exact || scaler_ == window_scaler::nearest
+                                                              ? SDL_ScaleModeNearest
+                                                              : SDL_ScaleModeLinear);
+            SDL_Rect dst{areas.panel.x + fit.x, areas.panel.y + fit.y, fit.w, fit.h};
+            SDL_RenderCopy(r, panel_texture_.get(), nullptr, &dst);
         }
         SDL_RenderPresent(r);
     }
 
   private:
+    // The panel's rows that changed into its texture; all of them into a new one.
+    void upload_panel(const packed_frame& frame, const std::vector<row_band>& rows) {
+        if (!panel_texture_) {
+            panel_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
+                                                   SDL_TEXTUREACCESS_STREAMING, frame.width,
+                                                   frame.height));
+            if (!panel_texture_)
+                return;
+            SDL_SetTextureBlendMode(panel_texture_.get(), SDL_BLENDMODE_NONE);
+            SDL_UpdateTexture(panel_texture_.get(), nullptr, frame.pixels.data(), frame.width * 4);
+            return;
+        }
+        for (const row_band& band : rows) {
+            SDL_Rect rect{0, band.first, frame.width, band.last - band.first};
+            SDL_UpdateTexture(
+                panel_texture_.get(), &rect,
+                frame.pixels.data() + static_cast<std::size_t>(band.first) * frame.width,
+                frame.width * 4);
+        }
+    }
+
     // The rows of `frame` that changed into the texture; all of them into a
     // new one.
     void upload(const packed_frame& frame, const std::vector<row_band>& rows) {
@@ -587,6 +718,7 @@ class renderer_presenter final : public presenter {
     texture_ptr whole_;  // the sharp scaler's whole-pixel picture
     int whole_w_ = 0;
     int whole_h_ = 0;
+    texture_ptr panel_texture_;  // the inspector's panel, panel_width x panel_height
 };
 
 class surface_presenter final : public presenter {
@@ -603,10 +735,9 @@ class surface_presenter final : public presenter {
         return surface_layout(surface);
     }
 
-    void draw(const packed_frame& picture, const std::vector<row_band>& rows, bool changed,
-              bool whole) override {
+    void draw(const drawn_picture& screen, const drawn_picture& panel, bool whole) override {
         if (fallback_) {
-            fallback_->draw(picture, rows, changed, whole);
+            fallback_->draw(screen, panel, whole);
             return;
         }
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -618,16 +749,32 @@ class surface_presenter final : public presenter {
             if (r) {
                 fallback_ =
                     std::make_unique<renderer_presenter>(std::move(r), aspect_4_3_, scaler_);
-                fallback_->draw(picture, rows, true, whole);
+                drawn_picture all_of_screen = screen;
+                all_of_screen.changed = true;
+                drawn_picture all_of_panel = panel;
+                all_of_panel.changed = panel.frame != nullptr;
+                fallback_->draw(all_of_screen, all_of_panel, whole);
             }
             return;
         }
+        const packed_frame& picture = *screen.frame;
         pixel_layout layout = surface_layout(surface);
+        const window_areas areas = split_window(surface->w, surface->h, panel.frame != nullptr);
         screen_rect fit =
-            fit_frame(surface->w, surface->h, picture.width, picture.height, aspect_4_3_);
-        whole = whole || !(layout == layout_) || !(fit == fit_);
+            fit_frame(areas.screen.w, areas.screen.h, picture.width, picture.height, aspect_4_3_);
+        fit.x += areas.screen.x;
+        fit.y += areas.screen.y;
+        screen_rect panel_fit{};
+        if (panel.frame != nullptr) {
+            panel_fit = fit_frame(areas.panel.w, areas.panel.h, panel.frame->width,
+                                  panel.frame->height, false);
+            panel_fit.x += areas.panel.x;
+            panel_fit.y += areas.panel.y;
+        }
+        whole = whole || !(layout == layout_) || !(fit == fit_) || !(panel_fit == panel_fit_);
         layout_ = layout;
         fit_ = fit;
+        panel_fit_ = panel_fit;
 
         if (SDL_MUSTLOCK(surface))
             SDL_LockSurface(surface);
@@ -637,14 +784,24 @@ class surface_presenter final : public presenter {
         if (whole) {
             SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
             scale_frame_rows(scaler_, picture, {0, picture.height}, pixels, pitch_pixels, fit);
+            if (panel.frame != nullptr)
+                scale_frame_rows(scaler_, *panel.frame, {0, panel.frame->height}, pixels,
+                                 pitch_pixels, panel_fit);
         } else {
-            // A moving marker changes a few rows of 200: only those are sent.
-            for (const row_band& band : rows) {
-                row_band drawn =
-                    scale_frame_rows(scaler_, picture, band, pixels, pitch_pixels, fit);
-                if (drawn.last > drawn.first)
-                    rects.push_back({fit.x, drawn.first, fit.w, drawn.last - drawn.first});
-            }
+            // A moving marker changes a few rows of 200: only those are sent;
+            // the panel's changed lines likewise.
+            auto send = [&](const drawn_picture& part, screen_rect at) {
+                if (part.frame == nullptr || !part.changed)
+                    return;
+                for (const row_band& band : *part.rows) {
+                    row_band drawn =
+                        scale_frame_rows(scaler_, *part.frame, band, pixels, pitch_pixels, at);
+                    if (drawn.last > drawn.first)
+                        rects.push_back({at.x, drawn.first, at.w, drawn.last - drawn.first});
+                }
+            };
+            send(screen, fit);
+            send(panel, panel_fit);
         }
         if (SDL_MUSTLOCK(surface))
             SDL_UnlockSurface(surface);
@@ -666,6 +823,7 @@ class surface_presenter final : public presenter {
     std::unique_ptr<renderer_presenter> fallback_;
     pixel_layout layout_{};
     screen_rect fit_{};
+    screen_rect panel_fit_{};
 };
 
 }  // namespace

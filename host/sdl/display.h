@@ -1,8 +1,8 @@
 // The window's picture of the emulated display: where the frame goes in the
 // window, the scalers, the text cursor, and whether anything changed since
-// the frame before (an unchanged frame is not drawn again), all without SDL;
-// then the presenters, which put the picture in an SDL window, one per
-// drawing path.
+// the frame before (an unchanged frame is not drawn again), the inspector's
+// panel beside it, all without SDL; then the presenters, which put the
+// pictures in an SDL window, one per drawing path.
 #pragma once
 
 #include <SDL.h>
@@ -89,6 +89,40 @@ void paint_display(const platform::machine& m, bool cursor_on, const pixel_layou
 void paint_text_cells(const std::vector<std::uint8_t>& cells, const pixel_layout& layout,
                       packed_frame& out);
 
+// ------------------------------------------------------ the inspector's panel
+
+// The panel is a text screen of its own beside the tester's: 40 columns of
+// 45 rows of 8x16 cells (320x720 pixels, the height of the default window),
+// the inspector's lines from the second row and column on, headings (the
+// lines that do not start with a blank) in white, the rest in light grey,
+// as on the waiting screen. Lines beyond the last row are not shown.
+inline constexpr int panel_columns = 40;
+inline constexpr int panel_rows = 45;
+inline constexpr int panel_text_columns = panel_columns - 2;  // a blank column each side
+inline constexpr int panel_width = panel_columns * 8;
+inline constexpr int panel_height = panel_rows * 16;
+
+// The panel's picture of `lines` (code page 437, as inspector_panel_lines
+// gives them).
+void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layout,
+                 packed_frame& out);
+
+// The window's width that the panel takes at a window height `h`: the
+// panel's own shape, at least 1 pixel.
+int panel_width_at(int h);
+
+// Where the tester's screen and the panel go in a window of w x h: the panel
+// at the right, the full height, as wide as panel_width_at(h) (all of a
+// window narrower than that); the screen the rest, where fit_frame places
+// the frame as in a window of that size. Without the panel, the screen is
+// the whole window and the panel empty.
+struct window_areas {
+    screen_rect screen;
+    screen_rect panel;
+    bool operator==(const window_areas&) const = default;
+};
+window_areas split_window(int w, int h, bool with_panel);
+
 // Rows first..last-1 of a frame.
 struct row_band {
     int first = 0;
@@ -168,9 +202,19 @@ class display_picture {
 
 // ------------------------------------------------------------- presenters
 
-// What puts the display in the window. `present` draws it when it changed
-// since the frame drawn last, or when `whole` (the window was exposed,
-// resized, switched to or from full screen): then the whole window is drawn.
+// One of the pictures a presenter draws: `changed` when it differs from the
+// one drawn last, in the bands `rows`.
+struct drawn_picture {
+    const packed_frame* frame = nullptr;  // nullptr: not shown (the panel hidden)
+    const std::vector<row_band>* rows = nullptr;
+    bool changed = false;
+};
+
+// What puts the display in the window, and the inspector's panel beside it
+// when it is shown. `present` draws them when they changed since the frame
+// drawn last, or when `whole` (the window was exposed, resized, switched to
+// or from full screen, the panel shown or hidden): then the whole window is
+// drawn.
 class presenter {
   public:
     virtual ~presenter() = default;
@@ -180,17 +224,30 @@ class presenter {
     // A text screen of the window's own instead (paint_text_cells), such as
     // the one shown while the window waits for a joystick.
     bool present_cells(const std::vector<std::uint8_t>& cells, bool whole);
+    // The panel's lines as of now (drawn with the next present, pictured
+    // again only when they changed), or nullptr: no panel.
+    void set_panel(const std::vector<std::string>* lines);
+    bool panel_shown() const { return panel_shown_; }
 
   protected:
     // The layout of the pixels the presenter draws with.
     virtual pixel_layout layout() = 0;
-    // Draws `picture`; `changed`: it differs from the one drawn last, in the
-    // bands `rows`.
-    virtual void draw(const packed_frame& picture, const std::vector<row_band>& rows, bool changed,
-                      bool whole) = 0;
+    // Draws the screen's picture and the panel's (split_window places them).
+    virtual void draw(const drawn_picture& screen, const drawn_picture& panel, bool whole) = 0;
 
   private:
+    bool draw_changes(bool screen_changed, bool whole);
+
     display_picture picture_{};
+    bool panel_shown_ = false;
+    bool panel_toggled_ = false;  // shown or hidden since the last draw
+    bool panel_dirty_ = false;    // its lines changed since it was pictured
+    bool panel_changed_ = false;  // pictured again since the last draw
+    std::vector<std::string> panel_lines_;
+    pixel_layout panel_layout_{};
+    packed_frame panel_frame_{};
+    packed_frame panel_repainted_{};
+    std::vector<row_band> panel_rows_;
 };
 
 struct renderer_deleter {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <utility>
 
 #include "host/common/quoted.h"
 #include "host/common/script_runner.h"
@@ -93,6 +94,18 @@ hat_position hat_from_sdl(Uint8 hat) {
     return hat_position::centre;
 }
 
+std::string hat_words_from_sdl(Uint8 hat) {
+    std::string words;
+    if (hat & SDL_HAT_UP)
+        words = "up";
+    if (hat & SDL_HAT_DOWN)
+        words = "down";
+    for (auto [bit, word] : {std::pair{SDL_HAT_RIGHT, "right"}, std::pair{SDL_HAT_LEFT, "left"}})
+        if (hat & bit)
+            words += (words.empty() ? "" : "-") + std::string(word);
+    return words.empty() ? "centre" : words;
+}
+
 double position_from_sdl_axis(Sint16 value) {
     // -32768 is one step beyond -32767: both are the stop.
     return std::max(-1.0, static_cast<double>(value) / 32767.0);
@@ -138,7 +151,13 @@ void list_joysticks(std::FILE* out, bool raw_axes) {
 
 // ------------------------------------------------------------ joystick_port
 
+bool joystick_port::holds(int device_index) const {
+    return joystick_ != nullptr && SDL_JoystickGetDeviceInstanceID(device_index) == instance_;
+}
+
 bool joystick_port::matches(int device_index) const {
+    if (other_ != nullptr && other_->holds(device_index))
+        return false;  // the other stick's
     if (choice_.name.empty())
         return true;
     return lower(device_name(device_index)).find(lower(choice_.name)) != std::string::npos;
@@ -166,6 +185,9 @@ bool joystick_port::open(int device_index, std::FILE* err) {
     instance_ = SDL_JoystickInstanceID(j);
     const char* n = SDL_JoystickName(j);
     name_ = n != nullptr && *n != '\0' ? n : "(no name)";
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(SDL_JoystickGetGUID(j), guid, sizeof guid);
+    guid_ = guid;
     return true;
 }
 
@@ -182,9 +204,16 @@ void joystick_port::close() {
 bool joystick_port::open_at_start(std::FILE* err) {
     int n = SDL_NumJoysticks();
     if (choice_.index) {
+        if (*choice_.index < n && other_ != nullptr && other_->holds(*choice_.index)) {
+            std::fprintf(err,
+                         "testmanette: %s: device %d is already the other stick's: waiting for "
+                         "another\n",
+                         option_.c_str(), *choice_.index);
+            return false;
+        }
         if (*choice_.index < n)
             return open(*choice_.index, err);
-        std::fprintf(err, "testmanette: --joystick: there is no device %d (%d found)\n",
+        std::fprintf(err, "testmanette: %s: there is no device %d (%d found)\n", option_.c_str(),
                      *choice_.index, std::max(n, 0));
         return false;
     }
@@ -192,7 +221,7 @@ bool joystick_port::open_at_start(std::FILE* err) {
         if (matches(i))
             return open(i, err);
     if (!choice_.name.empty())
-        std::fprintf(err, "testmanette: --joystick: no device named like %s yet\n",
+        std::fprintf(err, "testmanette: %s: no device named like %s yet\n", option_.c_str(),
                      host::quoted(choice_.name).c_str());
     return false;
 }
@@ -245,10 +274,30 @@ controller_state joystick_port::read() const {
     return s;
 }
 
+device_view joystick_port::view() const {
+    device_view v;
+    v.name = name_;
+    v.identifier = guid_;
+    v.plugged = joystick_ != nullptr;
+    if (joystick_ == nullptr)
+        return v;
+    for (int k = 0; k < SDL_JoystickNumAxes(joystick_); ++k)
+        v.axes.push_back(SDL_JoystickGetAxis(joystick_, k));
+    v.axis_min = SDL_JOYSTICK_AXIS_MIN;
+    v.axis_max = SDL_JOYSTICK_AXIS_MAX;
+    for (int b = 0; b < SDL_JoystickNumButtons(joystick_); ++b)
+        v.buttons.push_back(SDL_JoystickGetButton(joystick_, b) != 0);
+    for (int h = 0; h < SDL_JoystickNumHats(joystick_); ++h)
+        v.hats.push_back(hat_words_from_sdl(SDL_JoystickGetHat(joystick_, h)));
+    return v;
+}
+
 // ----------------------------------------------------------- virtual_joystick
 
-virtual_joystick::virtual_joystick(script s, bool gamepad)
-    : script_(std::move(s)), gamepad_(gamepad) {
+virtual_joystick::virtual_joystick(script s, bool gamepad, std::string_view suffix)
+    : script_(std::move(s)),
+      gamepad_(gamepad),
+      name_(std::string(gamepad ? virtual_pad_name : virtual_name) + std::string(suffix)) {
     const script_event* bad = first_line_outside(
         script_, {script_command::stick, script_command::press, script_command::release,
                   script_command::hat, script_command::unplug, script_command::plug});
@@ -280,7 +329,7 @@ bool virtual_joystick::attach(std::string* error) {
     desc.naxes = static_cast<Uint16>(gamepad_ ? virtual_pad_axes : virtual_axes);
     desc.nbuttons = static_cast<Uint16>(gamepad_ ? virtual_pad_buttons : virtual_buttons);
     desc.nhats = static_cast<Uint16>(gamepad_ ? 1 : virtual_hats);
-    desc.name = gamepad_ ? virtual_pad_name : virtual_name;
+    desc.name = name_.c_str();
     int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) {
         if (error != nullptr)
@@ -295,8 +344,7 @@ bool virtual_joystick::attach(std::string* error) {
         guid.data[3] = 0;
         char guid_text[33] = {};
         SDL_JoystickGetGUIDString(guid, guid_text, sizeof guid_text);
-        std::string mapping =
-            std::string(guid_text) + "," + virtual_pad_name + "," + virtual_pad_mapping;
+        std::string mapping = std::string(guid_text) + "," + name_ + "," + virtual_pad_mapping;
         if (SDL_GameControllerAddMapping(mapping.c_str()) < 0 ||
             SDL_IsGameController(index) != SDL_TRUE) {
             if (error != nullptr)

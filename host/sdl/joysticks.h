@@ -1,5 +1,6 @@
-// Host joysticks and gamepads through SDL: the one device the game port gets,
-// chosen by --joystick, followed as it comes and goes, and read as a
+// Host joysticks and gamepads through SDL: the device the game port gets,
+// chosen by --joystick (and the second one of a Y-cable, chosen by
+// --joystick-b), followed as it comes and goes, and read as a
 // controller_state for the stick model. A device that SDL knows as a gamepad
 // is read through SDL's game controller API in the gamepad layout
 // (host/common/gamepad.h); any
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "host/common/gamepad.h"
+#include "host/common/inspector.h"
 #include "host/common/script.h"
 #include "host/sticks/stick_models.h"
 
@@ -31,6 +33,9 @@ struct joystick_choice {
 // SDL's hat bits as the controller's one direction. A diagonal counts as its
 // vertical part: the hat decoders of the game port know no diagonals.
 hat_position hat_from_sdl(Uint8 hat);
+// SDL's hat bits as words for the inspector: "centre", "up", "right",
+// "down", "left", or a diagonal such as "up-right".
+std::string hat_words_from_sdl(Uint8 hat);
 // An axis of SDL (-32768..32767) as a position -1..+1.
 double position_from_sdl_axis(Sint16 value);
 // A position as the value a virtual axis is set to; the inverse of the above.
@@ -52,10 +57,15 @@ std::string_view layout_name(device_layout layout);  // "gamepad layout", "own n
 // device gets (with `raw_axes`: its own numbering, a gamepad's too).
 void list_joysticks(std::FILE* out, bool raw_axes);
 
+// One lead of the game port and the device on it. Two of them make a
+// Y-cable: each is told of the other (beside), and never takes a device the
+// other holds; a device that both choices match goes to the one asked first
+// (the window asks stick A first), and the other waits for another device.
 class joystick_port {
   public:
-    joystick_port(joystick_choice choice, bool raw_axes)
-        : choice_(std::move(choice)), raw_axes_(raw_axes) {}
+    // `option` names the choice in messages ("--joystick", "--joystick-b").
+    joystick_port(joystick_choice choice, bool raw_axes, std::string option = "--joystick")
+        : choice_(std::move(choice)), raw_axes_(raw_axes), option_(std::move(option)) {}
     ~joystick_port() { close(); }
     joystick_port(const joystick_port&) = delete;
     joystick_port& operator=(const joystick_port&) = delete;
@@ -68,6 +78,11 @@ class joystick_port {
     bool device_added(int device_index, std::FILE* err);
     bool device_removed(SDL_JoystickID instance);
 
+    // The other lead of a Y-cable (not owned; it outlives this one), or nullptr.
+    void beside(const joystick_port* other) { other_ = other; }
+    // True when the device at that index is the one open here.
+    bool holds(int device_index) const;
+
     bool plugged() const { return joystick_ != nullptr; }
     // The name of the device on the port, or of the last one there; empty
     // when none has been.
@@ -77,6 +92,10 @@ class joystick_port {
     }
     // The device now (SDL has pumped its events); not plugged when none is open.
     controller_state read() const;
+    // The device as SDL reports it, for the inspector: its name, GUID, raw
+    // axes, buttons and hats; only the name and GUID of the last one when
+    // none is open.
+    device_view view() const;
 
   private:
     bool matches(int device_index) const;
@@ -89,12 +108,16 @@ class joystick_port {
     SDL_GameController* controller_ = nullptr;  // the gamepad layout: owns joystick_
     SDL_JoystickID instance_ = -1;
     std::string name_;
+    std::string guid_;
+    std::string option_;
+    const joystick_port* other_ = nullptr;
 };
 
 // --virtual-joystick: an SDL virtual device that a script moves, so that the
 // window tests exercise the same device path as a real stick, hot-plug
 // included (unplug detaches the device, plug attaches a new one). Four
-// axes, six buttons and two hats.
+// axes, six buttons and two hats. Its name is "TestManette virtual stick"
+// followed by `suffix` (" A", " B": the two sticks of a Y-cable).
 //
 // --virtual-gamepad: the same script moves a device that SDL knows as a
 // gamepad, through a mapping of our own: the script's axes 1 to 4 are its
@@ -107,7 +130,7 @@ class virtual_joystick {
   public:
     // Refuses (script_error) a script with lines other than stick, press,
     // release, hat, unplug and plug.
-    virtual_joystick(script s, bool gamepad);
+    virtual_joystick(script s, bool gamepad, std::string_view suffix = {});
     ~virtual_joystick();
     virtual_joystick(const virtual_joystick&) = delete;
     virtual_joystick& operator=(const virtual_joystick&) = delete;
@@ -118,6 +141,7 @@ class virtual_joystick {
     bool start(std::string* error);
     // Plays the lines due by this frame.
     void advance(std::uint64_t frame);
+    const std::string& name() const { return name_; }
 
   private:
     bool attach(std::string* error);
@@ -127,6 +151,7 @@ class virtual_joystick {
 
     script script_;
     bool gamepad_ = false;
+    std::string name_;
     std::size_t next_ = 0;
     controller_state state_{};
     bool plugged_ = true;  // as the lines played so far leave it

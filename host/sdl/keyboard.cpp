@@ -64,6 +64,11 @@ keyboard_input::verdict keyboard_input::take(const SDL_Event& e, std::uint64_t n
             if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                 (e.key.keysym.mod & KMOD_ALT) != 0)
                 return e.key.repeat == 0 ? verdict::toggle_fullscreen : verdict::taken;
+            if (e.key.keysym.sym == SDLK_i && (e.key.keysym.mod & KMOD_ALT) != 0) {
+                // Some systems type the letter with Alt too: it is not the program's.
+                skip_text_ = true;
+                return e.key.repeat == 0 ? verdict::toggle_inspector : verdict::taken;
+            }
             key_down(e.key, now_us);
             return verdict::taken;
         case SDL_KEYUP:
@@ -82,10 +87,10 @@ void keyboard_input::key_down(const SDL_KeyboardEvent& key, std::uint64_t now_us
     if (key.repeat != 0) {
         // The desktop's repeat: the typematic stands in for it, and the text
         // the repeat types goes with it.
-        skip_repeat_text_ = bios_key_for(k.scancode, k.sym, k.mod).takes_text;
+        skip_text_ = bios_key_for(k.scancode, k.sym, k.mod).takes_text;
         return;
     }
-    skip_repeat_text_ = false;
+    skip_text_ = false;
     last_down_ = k.scancode;
     std::size_t before = typed_.size();
     keys_.key_down(k.scancode, k.sym, k.mod, typed_);
@@ -94,8 +99,8 @@ void keyboard_input::key_down(const SDL_KeyboardEvent& key, std::uint64_t now_us
 }
 
 void keyboard_input::text(const char* utf8, std::uint64_t now_us) {
-    if (skip_repeat_text_) {
-        skip_repeat_text_ = false;
+    if (skip_text_) {
+        skip_text_ = false;
         return;
     }
     std::size_t before = typed_.size();
@@ -107,7 +112,7 @@ void keyboard_input::text(const char* utf8, std::uint64_t now_us) {
 
 void keyboard_input::end_of_events(std::uint64_t now_us, std::vector<platform::keystroke>& out) {
     keys_.end_of_events();
-    skip_repeat_text_ = false;
+    skip_text_ = false;
     typematic_.repeat(now_us, typed_);
     out.insert(out.end(), typed_.begin(), typed_.end());
     typed_.clear();

@@ -59,6 +59,7 @@ class keyboard_input {
         not_a_key,          // not a key or text event: someone else's
         taken,              // the keyboard's, keystrokes or not
         toggle_fullscreen,  // Alt+Enter, the window's own key (repeats are `taken`)
+        toggle_inspector,   // Alt+I, the window's too: the text it may type is dropped
     };
 
     // One event of the batch, at `now_us` on the host's clock.
@@ -75,8 +76,9 @@ class keyboard_input {
     typematic typematic_{};
     std::vector<platform::keystroke> typed_;
     SDL_Scancode last_down_ = SDL_SCANCODE_UNKNOWN;
-    // A repeated press of a key that types text: its text is dropped too.
-    bool skip_repeat_text_ = false;
+    // A repeated press of a key that types text, or the window's Alt+I: its
+    // text is dropped too.
+    bool skip_text_ = false;
 };
 
 }  // namespace host

@@ -35,6 +35,21 @@ void put(std::vector<std::uint8_t>& cells, int row, int column, std::string_view
     }
 }
 
+// One stick of a pair, for the title: its name, "NAME unplugged" or "no stick A".
+std::string title_part(const std::string& name, bool plugged, char letter) {
+    if (plugged)
+        return name;
+    return name.empty() ? std::string("no stick ") + letter : name + " unplugged";
+}
+
+// The same for standard error: "stick A NAME (own numbering)", ...
+std::string line_part(const std::string& name, bool plugged, device_layout layout, char letter) {
+    std::string s = std::string("stick ") + letter + " ";
+    if (plugged)
+        return s + escaped(name) + " (" + std::string(layout_name(layout)) + ")";
+    return s + (name.empty() ? "not plugged in yet" : escaped(name) + " unplugged");
+}
+
 }  // namespace
 
 std::string window_title(const window_status& s) {
@@ -56,6 +71,9 @@ std::string window_title(const window_status& s) {
         case k::ended:
             return title_start + ("ended with exit code " + std::to_string(s.exit_code) +
                                   ": press a key to close");
+        case k::pair:
+            return title_start + title_part(s.name, s.a_plugged, 'A') + " + " +
+                   title_part(s.name_b, s.b_plugged, 'B');
     }
     return "TestManette";
 }
@@ -84,6 +102,10 @@ std::string status_line(const window_status& s) {
         case k::ended:
             return start + "the program ended with exit code " + std::to_string(s.exit_code) +
                    ": a key or the close button closes the window";
+        case k::pair:
+            return start + "on the game port through a Y-cable: " +
+                   line_part(s.name, s.a_plugged, s.layout, 'A') + ", " +
+                   line_part(s.name_b, s.b_plugged, s.layout_b, 'B');
     }
     return start;
 }

@@ -25,18 +25,27 @@ struct window_status {
         script,     // --script plays the stick
         nothing,    // --stick none
         ended,      // the program ended with a failure; its last screen stays
+        pair,       // two sticks through a Y-cable, one of them at least has come
     };
     kind what = kind::waiting;
     // device, unplugged: the device's name; waiting: the --joystick NAME
-    // asked for (empty: any); script: the script's file name.
+    // asked for (empty: any); script: the script's file name; pair: stick
+    // A's device, or the last one it had (empty: none yet).
     std::string name;
-    device_layout layout = device_layout::own_numbering;  // device
+    device_layout layout = device_layout::own_numbering;  // device, pair: stick A's
     int exit_code = 0;                                    // ended
+    // pair: stick B as `name` and `layout` are stick A, and which are plugged.
+    std::string name_b;
+    device_layout layout_b = device_layout::own_numbering;
+    bool a_plugged = false;
+    bool b_plugged = false;
 
     bool operator==(const window_status&) const = default;
 };
 
-// "TestManette - NAME", "TestManette - NAME unplugged", ...
+// "TestManette - NAME", "TestManette - NAME unplugged", ...; for a pair
+// "TestManette - A + B", each part the device's name, "NAME unplugged" or
+// "no stick B".
 std::string window_title(const window_status& s);
 // The line for standard error, "testmanette: ..." without the newline.
 std::string status_line(const window_status& s);

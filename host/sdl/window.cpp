@@ -108,6 +108,15 @@ struct window_parts {
 // joystick, it shows the waiting screen; after a failed program, its last
 // screen until a key.
 //
+// With --joystick-b (or two virtual devices) a second joystick_port is the
+// second lead of a Y-cable: the port carries y_cable() of the two, each
+// plugged and unplugged on its own.
+//
+// The inspector's panel (--inspect, Alt+I) shows the port inspector's
+// figures and the devices beside the tester's screen, its lines taken once a
+// frame; the window grows by its width when it shows and shrinks when it
+// goes.
+//
 // Two clocks: the host's from the window's opening (the keyboard's repeat,
 // the --virtual-joystick script, the waiting screen) and the program's from
 // its start (its retrace, the recording and the replay).
@@ -115,26 +124,42 @@ class window_host final : public launch_host, private script_sink {
   public:
     window_host(const launch_options& options, const stick_model& model, window_parts parts,
                 std::optional<script> replay, std::unique_ptr<virtual_joystick> virtual_stick,
+                std::unique_ptr<virtual_joystick> virtual_stick_b,
                 std::unique_ptr<recording_file> recording)
         : options_(options),
           model_(model),
           parts_(std::move(parts)),
-          port_(joystick_choice{options.joystick_index, options.joystick_name}, options.raw_axes),
+          port_(choice_of_a(options, virtual_stick.get(), virtual_stick_b.get()), options.raw_axes),
           demo_(options.demo),
           virtual_stick_(std::move(virtual_stick)),
+          virtual_stick_b_(std::move(virtual_stick_b)),
           recording_(std::move(recording)),
+          inspector_shown_(options.inspect),
           report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
         if (replay)
             player_.emplace(std::move(*replay), model, stderr);
+        if (options.two_sticks()) {
+            joystick_choice b{options.joystick_b_index, options.joystick_b_name};
+            if (!b.index && b.name.empty() && virtual_stick_b_)
+                b.name = virtual_stick_b_->name();
+            port_b_ =
+                std::make_unique<joystick_port>(std::move(b), options.raw_axes, "--joystick-b");
+            port_.beside(port_b_.get());
+            port_b_->beside(&port_);
+        }
     }
 
-    // Before the program runs: the devices present at start.
+    // Before the program runs: the devices present at start, stick A first.
     void open_devices() {
         port_.open_at_start(stderr);
+        if (port_b_)
+            port_b_->open_at_start(stderr);
         // --stick none and a script need no device; --demo brings its own.
-        waiting_ = !port_.plugged() && !demo_ && !player_ && model_.name != "none";
+        waiting_ = !any_plugged() && !demo_ && !player_ && model_.name != "none";
         update_status();
     }
+
+    bool wants_inspector() const override { return true; }
 
     void attach(platform::machine& m) override {
         m_ = &m;
@@ -183,8 +208,7 @@ class window_host final : public launch_host, private script_sink {
             return;
         polled_ = true;
         polled_frame_ = frame;
-        if (virtual_stick_)
-            virtual_stick_->advance(host_frame());
+        advance_virtual_sticks();
         take_events();
         for (const platform::keystroke& k : typed_)
             deliver_key(frame, k);
@@ -195,7 +219,12 @@ class window_host final : public launch_host, private script_sink {
         controller_state c = player_ ? player_->stick().controller
                              : demo_ ? demo_controller(frame)
                                      : port_.read();
-        m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
+        if (player_)
+            m_->plug_game_port(player_->port_input());
+        else if (port_b_ && !demo_)
+            m_->plug_game_port(y_cable(c, port_b_->read()));
+        else
+            m_->plug_game_port(to_game_port(model_, c));
         if (recording_)
             recording_->controller(frame, c);
         update_status();
@@ -216,6 +245,23 @@ class window_host final : public launch_host, private script_sink {
     void present(const platform::machine&) override { show(); }
 
   private:
+    // Stick A: --joystick, or the first of two virtual devices when it names none.
+    static joystick_choice choice_of_a(const launch_options& options, const virtual_joystick* a,
+                                       const virtual_joystick* b) {
+        joystick_choice choice{options.joystick_index, options.joystick_name};
+        if (!choice.index && choice.name.empty() && a != nullptr && b != nullptr)
+            choice.name = a->name();
+        return choice;
+    }
+
+    bool any_plugged() const { return port_.plugged() || (port_b_ && port_b_->plugged()); }
+
+    void advance_virtual_sticks() {
+        for (virtual_joystick* v : {virtual_stick_.get(), virtual_stick_b_.get()})
+            if (v != nullptr)
+                v->advance(host_frame());
+    }
+
     [[noreturn]] void stop(int code, const char* reason) {
         aborted_ = true;
         throw platform::host_abort{code, reason};
@@ -247,23 +293,33 @@ class window_host final : public launch_host, private script_sink {
         while (SDL_PollEvent(&e) != 0) {
             if (keyboard_input::verdict v = keyboard_.take(e, host_us());
                 v != keyboard_input::verdict::not_a_key) {
-                if (v == keyboard_input::verdict::toggle_fullscreen)
-                    toggle_fullscreen();
+                window_key(v);
                 continue;
             }
             take_window_event(e);
             switch (e.type) {
                 case SDL_JOYDEVICEADDED:
-                    port_.device_added(e.jdevice.which, stderr);
+                    // Stick A is asked first: a device both would take is A's.
+                    if (!port_.device_added(e.jdevice.which, stderr) && port_b_)
+                        port_b_->device_added(e.jdevice.which, stderr);
                     break;
                 case SDL_JOYDEVICEREMOVED:
-                    port_.device_removed(e.jdevice.which);
+                    if (!port_.device_removed(e.jdevice.which) && port_b_)
+                        port_b_->device_removed(e.jdevice.which);
                     break;
                 default:
                     break;
             }
         }
         keyboard_.end_of_events(host_us(), typed_);
+    }
+
+    // The window's own keys.
+    void window_key(keyboard_input::verdict v) {
+        if (v == keyboard_input::verdict::toggle_fullscreen)
+            toggle_fullscreen();
+        else if (v == keyboard_input::verdict::toggle_inspector)
+            toggle_inspector();
     }
 
     // The close button and the window's need to be drawn again.
@@ -286,8 +342,7 @@ class window_host final : public launch_host, private script_sink {
         const std::vector<std::uint8_t> screen = waiting_screen_cells(options_.joystick_name);
         for (;;) {
             check_stop();
-            if (virtual_stick_)
-                virtual_stick_->advance(host_frame());
+            advance_virtual_sticks();
             take_events();
             check_stop();
             bool quit = false;
@@ -299,9 +354,10 @@ class window_host final : public launch_host, private script_sink {
             typed_.clear();  // the program has not started: they are not its keys
             if (quit)
                 stop(0, "quit while waiting for a joystick");
-            if (demo_ || port_.plugged())
+            if (demo_ || any_plugged())
                 break;
             update_status();
+            refresh_panel();
             if (parts_.display->present_cells(screen, window_dirty_))
                 window_dirty_ = false;
             sleep_to_next_host_frame();
@@ -328,8 +384,9 @@ class window_host final : public launch_host, private script_sink {
             SDL_Event e{};
             while (SDL_PollEvent(&e) != 0) {
                 keyboard_input::verdict v = keyboard_.take(e, host_us());
-                if (v == keyboard_input::verdict::toggle_fullscreen) {
-                    toggle_fullscreen();
+                if (v == keyboard_input::verdict::toggle_fullscreen ||
+                    v == keyboard_input::verdict::toggle_inspector) {
+                    window_key(v);
                 } else if (v != keyboard_input::verdict::not_a_key) {
                     // A key pressed now; not the repeat of one held from before.
                     if (e.type == SDL_KEYDOWN && e.key.repeat == 0 &&
@@ -349,7 +406,12 @@ class window_host final : public launch_host, private script_sink {
         using kind = window_status::kind;
         auto said = [](kind what, std::string name = {},
                        device_layout layout = device_layout::own_numbering, int code = 0) {
-            return window_status{what, std::move(name), layout, code};
+            window_status s;
+            s.what = what;
+            s.name = std::move(name);
+            s.layout = layout;
+            s.exit_code = code;
+            return s;
         };
         if (ended_)
             return said(kind::ended, "", device_layout::own_numbering, ended_code_);
@@ -359,6 +421,14 @@ class window_host final : public launch_host, private script_sink {
             return said(kind::demo);
         if (model_.name == "none")
             return said(kind::nothing);
+        if (port_b_ && (any_plugged() || !port_.name().empty() || !port_b_->name().empty())) {
+            window_status s = said(kind::pair, port_.name(), port_.layout());
+            s.name_b = port_b_->name();
+            s.layout_b = port_b_->layout();
+            s.a_plugged = port_.plugged();
+            s.b_plugged = port_b_->plugged();
+            return s;
+        }
         if (port_.plugged())
             return said(kind::device, port_.name(), port_.layout());
         if (!port_.name().empty())
@@ -398,9 +468,58 @@ class window_host final : public launch_host, private script_sink {
         window_dirty_ = true;
     }
 
+    // Alt+I: the panel shows or goes, and the window grows or shrinks by its
+    // width (a full-screen or maximised window keeps its size: the screen
+    // makes room).
+    void toggle_inspector() {
+        inspector_shown_ = !inspector_shown_;
+        window_dirty_ = true;
+        panel_frame_ = std::numeric_limits<std::uint64_t>::max();  // its lines again now
+        SDL_Window* w = parts_.window.get();
+        if ((SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0)
+            return;
+        int width = 0, height = 0;
+        SDL_GetWindowSize(w, &width, &height);
+        window_size wanted{width, height};
+        if (inspector_shown_) {
+            wanted.w += panel_width_at(height);
+            SDL_Rect usable{};
+            if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) == 0)
+                wanted = fit_to_display(wanted, usable.w, usable.h);
+        } else {
+            wanted.w = std::max(1, width - panel_width_at(height));
+        }
+        SDL_SetWindowSize(w, wanted.w, wanted.h);
+    }
+
+    // The panel's lines once a frame of host time, while it shows: the
+    // devices as SDL reports them (none with a script or the demo stick)
+    // and the inspector's figures (none before the program runs).
+    void refresh_panel() {
+        if (!inspector_shown_) {
+            parts_.display->set_panel(nullptr);
+            return;
+        }
+        const std::uint64_t frame = host_frame();
+        if (frame == panel_frame_ && parts_.display->panel_shown())
+            return;
+        panel_frame_ = frame;
+        std::vector<device_view> devices;
+        if (!player_ && !demo_) {
+            devices.push_back(port_.view());
+            if (port_b_)
+                devices.push_back(port_b_->view());
+        }
+        const port_figures figures =
+            inspector() != nullptr ? inspector()->figures() : port_figures{};
+        panel_lines_ = inspector_panel_lines(devices, figures, panel_text_columns);
+        parts_.display->set_panel(&panel_lines_);
+    }
+
     // Draws the display when it changed since the last frame drawn, or when
     // the window needs it.
     void show() {
+        refresh_panel();
         if (!parts_.display->present(*m_, platform::frame_at_us(now_us()), window_dirty_))
             return;
         window_dirty_ = false;
@@ -415,12 +534,18 @@ class window_host final : public launch_host, private script_sink {
     window_parts parts_;
 
     joystick_port port_;
-    bool demo_ = false;     // --demo, or D on the waiting screen
-    bool waiting_ = false;  // no joystick at start: the waiting screen comes first
+    std::unique_ptr<joystick_port> port_b_;  // a Y-cable's second stick
+    bool demo_ = false;                      // --demo, or D on the waiting screen
+    bool waiting_ = false;                   // no joystick at start: the waiting screen comes first
     std::unique_ptr<virtual_joystick> virtual_stick_;
+    std::unique_ptr<virtual_joystick> virtual_stick_b_;
     std::optional<script_runner> player_;
     std::unique_ptr<recording_file> recording_;  // --record
     bool output_error_ = false;
+
+    bool inspector_shown_ = false;
+    std::uint64_t panel_frame_ = std::numeric_limits<std::uint64_t>::max();  // lines taken then
+    std::vector<std::string> panel_lines_;
 
     keyboard_input keyboard_{};
     std::vector<platform::keystroke> typed_;  // the frame's keystrokes, delivered at once
@@ -452,6 +577,8 @@ int open_window(const launch_options& options, window_parts& parts) {
         }
     }
     window_size size = initial_window_size(options.scale, options.aspect);
+    if (options.inspect)
+        size.w += panel_width_at(size.h);  // the inspector's panel beside the screen
     if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0)
         size = fit_to_display(size, usable.w, usable.h);
     Uint32 flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -476,23 +603,40 @@ int open_window(const launch_options& options, window_parts& parts) {
     return 0;
 }
 
-const char* virtual_option(const launch_options& options) {
-    return options.virtual_gamepad ? "--virtual-gamepad" : "--virtual-joystick";
-}
+// The test-only virtual devices: none, one, or the two sticks of a Y-cable
+// (named " A" and " B" then).
+struct virtual_sticks {
+    std::unique_ptr<virtual_joystick> a;
+    std::unique_ptr<virtual_joystick> b;
+    const char* option_a = "--virtual-joystick";
+    const char* option_b = "--virtual-joystick";
 
-int list_devices(const launch_options& options, std::unique_ptr<virtual_joystick> virtual_stick) {
+    // Attaches them; false after a line on stderr.
+    bool start() {
+        const std::pair<virtual_joystick*, const char*> devices[] = {{a.get(), option_a},
+                                                                     {b.get(), option_b}};
+        for (const auto& [device, option] : devices) {
+            std::string error;
+            if (device != nullptr && !device->start(&error)) {
+                std::fprintf(stderr, "testmanette: %s: %s\n", option, error.c_str());
+                return false;
+            }
+        }
+        return true;
+    }
+};
+
+int list_devices(const launch_options& options, virtual_sticks sticks) {
     sdl_library sdl(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     if (!sdl.ok()) {
         std::fprintf(stderr, "testmanette: --list-joysticks: %s\n", SDL_GetError());
         return exit_no_display;
     }
-    std::string error;
-    if (virtual_stick && !virtual_stick->start(&error)) {
-        std::fprintf(stderr, "testmanette: %s: %s\n", virtual_option(options), error.c_str());
+    if (!sticks.start())
         return exit_usage;
-    }
     list_joysticks(stdout, options.raw_axes);
-    virtual_stick.reset();
+    sticks.b.reset();
+    sticks.a.reset();
     return 0;
 }
 
@@ -505,20 +649,35 @@ int run_window(const launch_options& options) {
     std::optional<script> replay;
     if (int refused = load_played_script(options, replay, stderr))
         return refused;
-    std::unique_ptr<virtual_joystick> virtual_stick;
+    virtual_sticks sticks;
     try {
+        const bool pair = !options.virtual_joystick_b.empty();
         if (!options.virtual_joystick.empty())
-            virtual_stick = std::make_unique<virtual_joystick>(
-                load_script(options.virtual_joystick), options.virtual_gamepad);
+            sticks.a = std::make_unique<virtual_joystick>(
+                load_script(options.virtual_joystick), options.virtual_gamepad, pair ? " A" : "");
+        if (pair)
+            sticks.b = std::make_unique<virtual_joystick>(load_script(options.virtual_joystick_b),
+                                                          options.virtual_gamepad_b, " B");
     } catch (const script_error& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return exit_usage;
     }
+    sticks.option_a = options.virtual_gamepad ? "--virtual-gamepad" : "--virtual-joystick";
+    sticks.option_b = options.virtual_gamepad_b ? "--virtual-gamepad" : "--virtual-joystick";
 
     set_hints(options);
     if (options.list_joysticks)
-        return list_devices(options, std::move(virtual_stick));
+        return list_devices(options, std::move(sticks));
 
+    if (!options.record.empty() && options.two_sticks()) {
+        // A recording holds one controller, which the replay puts through the
+        // stick model: the lines of two sticks on a Y-cable would not come
+        // back as they were (an unplugged stick's axes, each its own plug).
+        std::fprintf(stderr,
+                     "testmanette: --record: a recording holds one stick, not the two of "
+                     "--joystick-b or a second virtual device\n");
+        return exit_usage;
+    }
     if (int refused = check_outputs(options, replay ? &*replay : nullptr, stderr))
         return refused;
     std::unique_ptr<recording_file> recording;
@@ -543,13 +702,8 @@ int run_window(const launch_options& options) {
         return exit_no_display;
     }
     SDL_JoystickEventState(SDL_ENABLE);
-    if (virtual_stick) {
-        std::string error;
-        if (!virtual_stick->start(&error)) {
-            std::fprintf(stderr, "testmanette: %s: %s\n", virtual_option(options), error.c_str());
-            return exit_usage;
-        }
-    }
+    if (!sticks.start())
+        return exit_usage;
 
     window_parts parts;
     if (int refused = open_window(options, parts))
@@ -557,8 +711,8 @@ int run_window(const launch_options& options) {
     SDL_StartTextInput();
 
     stop_signal_scope signals;
-    window_host h(options, *model, std::move(parts), std::move(replay), std::move(virtual_stick),
-                  std::move(recording));
+    window_host h(options, *model, std::move(parts), std::move(replay), std::move(sticks.a),
+                  std::move(sticks.b), std::move(recording));
     h.open_devices();
     return run_program(options, h);
 }

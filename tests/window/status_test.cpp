@@ -32,7 +32,23 @@ TEST_P(StatusWords, NameWhatIsOnThePortInTheTitleAndOnStandardError) {
 
 window_status of(kind what, std::string name = {},
                  host::device_layout layout = host::device_layout::own_numbering, int code = 0) {
-    return window_status{what, std::move(name), layout, code};
+    window_status s;
+    s.what = what;
+    s.name = std::move(name);
+    s.layout = layout;
+    s.exit_code = code;
+    return s;
+}
+
+// Two sticks on a Y-cable: A's name and whether it is plugged, then B's.
+window_status pair(std::string a, bool a_plugged, std::string b, bool b_plugged,
+                   host::device_layout layout_b = host::device_layout::own_numbering) {
+    window_status s = of(kind::pair, std::move(a));
+    s.a_plugged = a_plugged;
+    s.name_b = std::move(b);
+    s.b_plugged = b_plugged;
+    s.layout_b = layout_b;
+    return s;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -61,6 +77,19 @@ INSTANTIATE_TEST_SUITE_P(
                     "TestManette - ended with exit code 203: press a key to close",
                     "testmanette: the program ended with exit code 203: a key or the close "
                     "button closes the window"},
+        status_case{pair("Stick", true, "Pad X", true, host::device_layout::gamepad),
+                    "TestManette - Stick + Pad X",
+                    "testmanette: on the game port through a Y-cable: stick A Stick (own "
+                    "numbering), stick B Pad X (gamepad layout)"},
+        status_case{pair("Stick", true, "Pad X", false), "TestManette - Stick + Pad X unplugged",
+                    "testmanette: on the game port through a Y-cable: stick A Stick (own "
+                    "numbering), stick B Pad X unplugged"},
+        status_case{pair("", false, "Pad X", true), "TestManette - no stick A + Pad X",
+                    "testmanette: on the game port through a Y-cable: stick A not plugged in "
+                    "yet, stick B Pad X (own numbering)"},
+        status_case{pair("Bad\x1b", true, "", false), "TestManette - Bad\x1b + no stick B",
+                    "testmanette: on the game port through a Y-cable: stick A Bad\\x1b (own "
+                    "numbering), stick B not plugged in yet"},
         // A device's name reaches the terminal with its control characters escaped.
         status_case{of(kind::device, "Bad\x1b[2J"), "TestManette - Bad\x1b[2J",
                     "testmanette: on the game port: Bad\\x1b[2J (own numbering)"}));
