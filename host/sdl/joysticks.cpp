@@ -292,6 +292,33 @@ device_view joystick_port::view() const {
     return v;
 }
 
+// -------------------------------------------------------------- port_leads
+
+port_leads::port_leads(joystick_choice a, std::optional<joystick_choice> b, bool raw_axes)
+    : a_(std::move(a), raw_axes) {
+    if (!b)
+        return;
+    b_ = std::make_unique<joystick_port>(std::move(*b), raw_axes, "--joystick-b");
+    a_.beside(b_.get());
+    b_->beside(&a_);
+}
+
+void port_leads::open_at_start(std::FILE* err) {
+    a_.open_at_start(err);
+    if (b_)
+        b_->open_at_start(err);
+}
+
+void port_leads::device_added(int device_index, std::FILE* err) {
+    if (!a_.device_added(device_index, err) && b_)
+        b_->device_added(device_index, err);
+}
+
+void port_leads::device_removed(SDL_JoystickID instance) {
+    if (!a_.device_removed(instance) && b_)
+        b_->device_removed(instance);
+}
+
 // ----------------------------------------------------------- virtual_joystick
 
 virtual_joystick::virtual_joystick(script s, bool gamepad, std::string_view suffix)

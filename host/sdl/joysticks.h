@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,6 +112,31 @@ class joystick_port {
     std::string guid_;
     std::string option_;
     const joystick_port* other_ = nullptr;
+};
+
+// The leads of the game port: one stick, or the two of a Y-cable (stick A,
+// then stick B). At start and as devices come, each is offered to stick A
+// first, then to stick B: a device both choices match is A's, and B waits
+// for another. A device that goes is taken from the one that held it.
+class port_leads {
+  public:
+    // `b`: the second stick's choice (--joystick-b), or nullopt for one stick.
+    port_leads(joystick_choice a, std::optional<joystick_choice> b, bool raw_axes);
+    port_leads(const port_leads&) = delete;
+    port_leads& operator=(const port_leads&) = delete;
+
+    void open_at_start(std::FILE* err);
+    // SDL_JOYDEVICEADDED and SDL_JOYDEVICEREMOVED, as joystick_port takes them.
+    void device_added(int device_index, std::FILE* err);
+    void device_removed(SDL_JoystickID instance);
+
+    const joystick_port& a() const { return a_; }
+    const joystick_port* b() const { return b_.get(); }  // nullptr: one stick
+    bool any_plugged() const { return a_.plugged() || (b_ && b_->plugged()); }
+
+  private:
+    joystick_port a_;
+    std::unique_ptr<joystick_port> b_;
 };
 
 // --virtual-joystick: an SDL virtual device that a script moves, so that the

@@ -64,7 +64,8 @@ keyboard_input::verdict keyboard_input::take(const SDL_Event& e, std::uint64_t n
             if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
                 (e.key.keysym.mod & KMOD_ALT) != 0)
                 return e.key.repeat == 0 ? verdict::toggle_fullscreen : verdict::taken;
-            if (e.key.keysym.sym == SDLK_i && (e.key.keysym.mod & KMOD_ALT) != 0) {
+            // Left Alt only: AltGr (right Alt) types a character of the layout.
+            if (e.key.keysym.sym == SDLK_i && (e.key.keysym.mod & KMOD_LALT) != 0) {
                 // Some systems type the letter with Alt too: it is not the program's.
                 skip_text_ = true;
                 return e.key.repeat == 0 ? verdict::toggle_inspector : verdict::taken;

@@ -59,7 +59,7 @@ class keyboard_input {
         not_a_key,          // not a key or text event: someone else's
         taken,              // the keyboard's, keystrokes or not
         toggle_fullscreen,  // Alt+Enter, the window's own key (repeats are `taken`)
-        toggle_inspector,   // Alt+I, the window's too: the text it may type is dropped
+        toggle_inspector,   // left Alt+I, the window's too: the text it may type is dropped
     };
 
     // One event of the batch, at `now_us` on the host's clock.

@@ -129,7 +129,8 @@ class window_host final : public launch_host, private script_sink {
         : options_(options),
           model_(model),
           parts_(std::move(parts)),
-          port_(choice_of_a(options, virtual_stick.get(), virtual_stick_b.get()), options.raw_axes),
+          ports_(choice_of_a(options, virtual_stick.get(), virtual_stick_b.get()),
+                 choice_of_b(options, virtual_stick_b.get()), options.raw_axes),
           demo_(options.demo),
           virtual_stick_(std::move(virtual_stick)),
           virtual_stick_b_(std::move(virtual_stick_b)),
@@ -138,22 +139,11 @@ class window_host final : public launch_host, private script_sink {
           report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
         if (replay)
             player_.emplace(std::move(*replay), model, stderr);
-        if (options.two_sticks()) {
-            joystick_choice b{options.joystick_b_index, options.joystick_b_name};
-            if (!b.index && b.name.empty() && virtual_stick_b_)
-                b.name = virtual_stick_b_->name();
-            port_b_ =
-                std::make_unique<joystick_port>(std::move(b), options.raw_axes, "--joystick-b");
-            port_.beside(port_b_.get());
-            port_b_->beside(&port_);
-        }
     }
 
     // Before the program runs: the devices present at start, stick A first.
     void open_devices() {
-        port_.open_at_start(stderr);
-        if (port_b_)
-            port_b_->open_at_start(stderr);
+        ports_.open_at_start(stderr);
         // --stick none and a script need no device; --demo brings its own.
         waiting_ = !any_plugged() && !demo_ && !player_ && model_.name != "none";
         update_status();
@@ -218,11 +208,11 @@ class window_host final : public launch_host, private script_sink {
 
         controller_state c = player_ ? player_->stick().controller
                              : demo_ ? demo_controller(frame)
-                                     : port_.read();
+                                     : ports_.a().read();
         if (player_)
             m_->plug_game_port(player_->port_input());
-        else if (port_b_ && !demo_)
-            m_->plug_game_port(y_cable(c, port_b_->read()));
+        else if (ports_.b() != nullptr && !demo_)
+            m_->plug_game_port(y_cable(c, ports_.b()->read()));
         else
             m_->plug_game_port(to_game_port(model_, c));
         if (recording_)
@@ -253,8 +243,18 @@ class window_host final : public launch_host, private script_sink {
             choice.name = a->name();
         return choice;
     }
+    // Stick B: --joystick-b, or the second virtual device; nullopt for one stick.
+    static std::optional<joystick_choice> choice_of_b(const launch_options& options,
+                                                      const virtual_joystick* b) {
+        if (!options.two_sticks())
+            return std::nullopt;
+        joystick_choice choice{options.joystick_b_index, options.joystick_b_name};
+        if (!choice.index && choice.name.empty() && b != nullptr)
+            choice.name = b->name();
+        return choice;
+    }
 
-    bool any_plugged() const { return port_.plugged() || (port_b_ && port_b_->plugged()); }
+    bool any_plugged() const { return ports_.any_plugged(); }
 
     void advance_virtual_sticks() {
         for (virtual_joystick* v : {virtual_stick_.get(), virtual_stick_b_.get()})
@@ -299,13 +299,10 @@ class window_host final : public launch_host, private script_sink {
             take_window_event(e);
             switch (e.type) {
                 case SDL_JOYDEVICEADDED:
-                    // Stick A is asked first: a device both would take is A's.
-                    if (!port_.device_added(e.jdevice.which, stderr) && port_b_)
-                        port_b_->device_added(e.jdevice.which, stderr);
+                    ports_.device_added(e.jdevice.which, stderr);
                     break;
                 case SDL_JOYDEVICEREMOVED:
-                    if (!port_.device_removed(e.jdevice.which) && port_b_)
-                        port_b_->device_removed(e.jdevice.which);
+                    ports_.device_removed(e.jdevice.which);
                     break;
                 default:
                     break;
@@ -421,18 +418,20 @@ class window_host final : public launch_host, private script_sink {
             return said(kind::demo);
         if (model_.name == "none")
             return said(kind::nothing);
-        if (port_b_ && (any_plugged() || !port_.name().empty() || !port_b_->name().empty())) {
-            window_status s = said(kind::pair, port_.name(), port_.layout());
-            s.name_b = port_b_->name();
-            s.layout_b = port_b_->layout();
-            s.a_plugged = port_.plugged();
-            s.b_plugged = port_b_->plugged();
+        const joystick_port& a = ports_.a();
+        const joystick_port* b = ports_.b();
+        if (b != nullptr && (any_plugged() || !a.name().empty() || !b->name().empty())) {
+            window_status s = said(kind::pair, a.name(), a.layout());
+            s.name_b = b->name();
+            s.layout_b = b->layout();
+            s.a_plugged = a.plugged();
+            s.b_plugged = b->plugged();
             return s;
         }
-        if (port_.plugged())
-            return said(kind::device, port_.name(), port_.layout());
-        if (!port_.name().empty())
-            return said(kind::unplugged, port_.name());
+        if (a.plugged())
+            return said(kind::device, a.name(), a.layout());
+        if (!a.name().empty())
+            return said(kind::unplugged, a.name());
         return said(kind::waiting, options_.joystick_name);
     }
 
@@ -506,9 +505,9 @@ class window_host final : public launch_host, private script_sink {
         panel_frame_ = frame;
         std::vector<device_view> devices;
         if (!player_ && !demo_) {
-            devices.push_back(port_.view());
-            if (port_b_)
-                devices.push_back(port_b_->view());
+            devices.push_back(ports_.a().view());
+            if (ports_.b() != nullptr)
+                devices.push_back(ports_.b()->view());
         }
         const port_figures figures =
             inspector() != nullptr ? inspector()->figures() : port_figures{};
@@ -533,10 +532,9 @@ class window_host final : public launch_host, private script_sink {
     const stick_model& model_;
     window_parts parts_;
 
-    joystick_port port_;
-    std::unique_ptr<joystick_port> port_b_;  // a Y-cable's second stick
-    bool demo_ = false;                      // --demo, or D on the waiting screen
-    bool waiting_ = false;                   // no joystick at start: the waiting screen comes first
+    port_leads ports_;      // one stick, or the two of a Y-cable
+    bool demo_ = false;     // --demo, or D on the waiting screen
+    bool waiting_ = false;  // no joystick at start: the waiting screen comes first
     std::unique_ptr<virtual_joystick> virtual_stick_;
     std::unique_ptr<virtual_joystick> virtual_stick_b_;
     std::optional<script_runner> player_;

@@ -6,6 +6,8 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "host/common/script.h"
 #include "host/sdl/joysticks.h"
@@ -125,6 +127,132 @@ TEST_F(VirtualDevice, AnUnplugAtFrame0LeavesThePortEmptyAtStart) {
     advance(5);
     EXPECT_TRUE(port_->plugged());
     EXPECT_EQ(port_->layout(), host::device_layout::gamepad);
+}
+
+TEST(HatWords, NameEachDirectionAndTheDiagonals) {
+    const std::pair<Uint8, const char*> cases[] = {
+        {SDL_HAT_CENTERED, "centre"},    {SDL_HAT_UP, "up"},     {SDL_HAT_RIGHT, "right"},
+        {SDL_HAT_DOWN, "down"},          {SDL_HAT_LEFT, "left"}, {SDL_HAT_RIGHTUP, "up-right"},
+        {SDL_HAT_LEFTDOWN, "down-left"},
+    };
+    for (const auto& [bits, words] : cases)
+        EXPECT_EQ(host::hat_words_from_sdl(bits), words) << int{bits};
+}
+
+TEST_F(VirtualDevice, IsSeenByTheInspectorAsSdlReportsIt) {
+    start("0 stick -1 0.5 0 -0.25\n0 press 2\n0 hat 2 up\n10 unplug\n", false, false);
+    SDL_JoystickUpdate();
+    host::device_view v = port_->view();
+    EXPECT_TRUE(v.plugged);
+    EXPECT_EQ(v.name, "TestManette virtual stick");
+    EXPECT_EQ(v.identifier.size(), 32u) << v.identifier;
+    EXPECT_EQ(v.identifier.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(v.axes, (std::vector<std::int32_t>{-32767, 16384, 0, -8192}));
+    EXPECT_EQ(v.axis_min, -32768);
+    EXPECT_EQ(v.axis_max, 32767);
+    EXPECT_EQ(v.buttons, (std::vector<bool>{false, true, false, false, false, false}));
+    EXPECT_EQ(v.hats, (std::vector<std::string>{"centre", "up"}));
+    advance(10);
+    host::device_view gone = port_->view();
+    EXPECT_FALSE(gone.plugged);
+    EXPECT_EQ(gone.name, v.name);  // what was there
+    EXPECT_EQ(gone.identifier, v.identifier);
+    EXPECT_TRUE(gone.axes.empty() && gone.buttons.empty() && gone.hats.empty());
+}
+
+// Two sticks on a Y-cable: virtual devices come and go, SDL's events go to
+// the leads, each keeps its own device.
+class YCable : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    }
+    void TearDown() override {
+        leads_.reset();
+        devices_.clear();
+        SDL_Quit();
+    }
+
+    // A virtual stick named "TestManette virtual stick<suffix>", attached
+    // unless its script unplugs it at frame 0.
+    host::virtual_joystick& device(const std::string& lines, const char* suffix) {
+        devices_.push_back(std::make_unique<host::virtual_joystick>(
+            host::parse_script(lines, "vj", "."), false, suffix));
+        std::string error;
+        EXPECT_TRUE(devices_.back()->start(&error)) << error;
+        return *devices_.back();
+    }
+    void leads(host::joystick_choice a, host::joystick_choice b) {
+        leads_ = std::make_unique<host::port_leads>(std::move(a), std::move(b), false);
+        leads_->open_at_start(stderr);
+    }
+    void advance(std::uint64_t frame) {
+        for (auto& d : devices_)
+            d->advance(frame);
+        SDL_Event e{};
+        while (SDL_PollEvent(&e) != 0) {
+            if (e.type == SDL_JOYDEVICEADDED)
+                leads_->device_added(e.jdevice.which, stderr);
+            if (e.type == SDL_JOYDEVICEREMOVED)
+                leads_->device_removed(e.jdevice.which);
+        }
+    }
+    // Which device each lead holds: its name, or "-" for none.
+    std::pair<std::string, std::string> held() const {
+        auto of = [](const host::joystick_port& p) { return p.plugged() ? p.name() : "-"; };
+        return {of(leads_->a()), of(*leads_->b())};
+    }
+
+    std::vector<std::unique_ptr<host::virtual_joystick>> devices_;
+    std::unique_ptr<host::port_leads> leads_;
+};
+
+TEST_F(YCable, ADeviceBothChoicesMatchIsAsAndBWaitsForAnother) {
+    device("0 stick 0 0 0 0\n10 unplug\n30 plug\n", " A");
+    device("0 unplug\n20 plug\n", " B");
+    leads({{}, "virtual stick"}, {{}, "virtual stick"});
+    using held_t = std::pair<std::string, std::string>;
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "-"}));
+    advance(1);  // SDL announces the device present at start: still A's alone
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "-"}));
+    advance(10);  // A's goes: B takes nothing, there is nothing else
+    EXPECT_EQ(held(), (held_t{"-", "-"}));
+    advance(20);  // the other device comes: A is offered it first
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick B", "-"}));
+    advance(30);  // the first comes back: A is full, B gets it
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick B", "TestManette virtual stick A"}));
+}
+
+TEST_F(YCable, EachLeadTakesTheDeviceItNamesAndLosesOnlyItsOwn) {
+    // B's device comes first in SDL's list: the names choose, not the order.
+    device("0 stick 0.5 -0.5 0 0\n0 press 2\n10 unplug\n", " B");
+    device("0 stick -1 1 0 0\n0 press 1\n", " A");
+    leads({{}, "stick A"}, {{}, "stick B"});
+    using held_t = std::pair<std::string, std::string>;
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "TestManette virtual stick B"}));
+    SDL_JoystickUpdate();
+    platform::game_port_input in = host::y_cable(leads_->a().read(), leads_->b()->read());
+    EXPECT_EQ(in.counts, (std::array<std::int32_t, 4>{24, 1124, 849, 299}));
+    EXPECT_EQ(in.lines, 0b0110);  // A's button 1 on line 1, B's button 2 on line 4
+    advance(10);
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "-"}));
+    SDL_JoystickUpdate();
+    in = host::y_cable(leads_->a().read(), leads_->b()->read());
+    EXPECT_TRUE(in.plugged);
+    EXPECT_EQ(in.counts[0], 24);
+    EXPECT_EQ(in.counts[2], -1);  // B's axes never fall
+    EXPECT_EQ(in.lines, 0b1110);
+}
+
+TEST_F(YCable, AnIndexTheOtherHoldsWaitsForAnotherDevice) {
+    device("0 stick 0 0 0 0\n", " A");
+    device("0 unplug\n10 plug\n", " B");
+    leads({0, ""}, {0, ""});
+    using held_t = std::pair<std::string, std::string>;
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "-"}));
+    advance(10);
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "TestManette virtual stick B"}));
 }
 
 }  // namespace

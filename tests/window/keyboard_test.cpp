@@ -150,7 +150,17 @@ INSTANTIATE_TEST_SUITE_P(
             "Alt+Enter is the window's, not a keystroke",
             {press(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT),
              repeated(SDL_SCANCODE_RETURN, SDLK_RETURN, 30'000, KMOD_LALT), queue_empty(40'000)},
-            {}}),
+            {}},
+        sequence_case{"Alt+I is the window's, the text SDL sends with it too",
+                      {press(SDL_SCANCODE_I, SDLK_i, KMOD_LALT), text("i"),
+                       repeated(SDL_SCANCODE_I, SDLK_i, 30'000, KMOD_LALT), text("i", 30'000),
+                       release(SDL_SCANCODE_I, SDLK_i, 40'000), press(SDL_SCANCODE_A, SDLK_a),
+                       text("a"), queue_empty(40'000)},
+                      {{0x1E, 'a'}}},
+        // AltGr+I types í on some layouts: A1h in code page 437.
+        sequence_case{"AltGr+I is the layout's character",
+                      {press(SDL_SCANCODE_I, SDLK_i, KMOD_RALT), text("\xC3\xAD"), queue_empty()},
+                      {{0x17, 0xA1}}}),
     keyboard_events::row_name{});
 
 // The desktop's repeat, in batches of its own as it comes.
@@ -191,6 +201,12 @@ TEST(KeyboardInput, TellsItsEventsFromTheOthers) {
     EXPECT_EQ(keyboard.take(repeated(SDL_SCANCODE_RETURN, SDLK_RETURN, 0, KMOD_LALT).event, 0),
               keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_RETURN, SDLK_RETURN).event, 0),
+              keyboard_input::verdict::taken);
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_I, SDLK_i, KMOD_LALT).event, 0),
+              keyboard_input::verdict::toggle_inspector);
+    EXPECT_EQ(keyboard.take(repeated(SDL_SCANCODE_I, SDLK_i, 0, KMOD_LALT).event, 0),
+              keyboard_input::verdict::taken);
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_I, SDLK_i, KMOD_RALT).event, 0),
               keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(release(SDL_SCANCODE_RETURN, SDLK_RETURN, 0).event, 0),
               keyboard_input::verdict::taken);

@@ -1,0 +1,198 @@
+// The inspector's panel beside the screen: where it goes in the window, its
+// picture in the ROM font, and a presenter that draws it only when its lines
+// change, only the rows they changed.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "host/sdl/display.h"
+#include "platform/fonts.h"
+
+namespace {
+
+using host::row_band;
+using host::screen_rect;
+
+struct split_case {
+    const char* what;
+    int w, h;
+    bool panel;
+    screen_rect screen, panel_area;
+};
+
+void PrintTo(const split_case& c, std::ostream* os) {
+    *os << c.what;
+}
+
+class SplitWindow : public ::testing::TestWithParam<split_case> {};
+
+TEST_P(SplitWindow, PutsThePanelAtTheRightInItsShapeAndTheScreenInTheRest) {
+    const split_case& c = GetParam();
+    host::window_areas a = host::split_window(c.w, c.h, c.panel);
+    EXPECT_EQ(a.screen, c.screen);
+    EXPECT_EQ(a.panel, c.panel_area);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, SplitWindow,
+    ::testing::Values(
+        split_case{"no panel: all of it the screen", 960, 720, false, {0, 0, 960, 720}, {}},
+        split_case{"the default window and its panel pixel for pixel",
+                   1280,
+                   720,
+                   true,
+                   {0, 0, 960, 720},
+                   {960, 0, 320, 720}},
+        // 200 x 320 / 720 = 88.9: the screen keeps its 320x200.
+        split_case{"--scale 1 with the panel", 409, 200, true, {0, 0, 320, 200}, {320, 0, 89, 200}},
+        split_case{"narrower than the panel: all of it the panel",
+                   50,
+                   720,
+                   true,
+                   {},
+                   {0, 0, 50, 720}},
+        split_case{"an empty window", 0, 0, true, {}, {}}));
+
+TEST(PanelWidth, IsThePanelsShapeAtTheWindowsHeight) {
+    EXPECT_EQ(host::panel_width_at(720), 320);
+    EXPECT_EQ(host::panel_width_at(1440), 640);
+    EXPECT_EQ(host::panel_width_at(200), 89);
+    EXPECT_EQ(host::panel_width_at(1), 1);
+    EXPECT_EQ(host::panel_width_at(0), 0);
+}
+
+// The pixel at (x, y) of a picture.
+std::uint32_t at(const host::packed_frame& f, int x, int y) {
+    return f.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(f.width) +
+                    static_cast<std::size_t>(x)];
+}
+
+// Cell (column, row) of the panel holds character `c` in `ink` on black.
+void expect_glyph(const host::packed_frame& f, int column, int row, unsigned char c,
+                  std::uint32_t ink) {
+    const std::uint8_t* glyph = platform::font_8x16_table + 16 * c;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(at(f, column * 8 + x, row * 16 + y),
+                      (glyph[y] >> (7 - x) & 1) != 0 ? ink : 0u)
+                << "character " << int{c} << " at " << column << "," << row << " pixel " << x
+                << "," << y;
+}
+
+TEST(PaintPanel, WritesTheLinesInTheRomFontHeadingsInWhite) {
+    const host::pixel_layout layout{};  // black packs to 0
+    std::vector<std::string> lines = {"Port 200h", " axis 1 \xDB\xB0"};
+    lines.push_back(std::string(50, 'X'));  // longer than the panel is wide
+    lines.resize(60, "#");                  // more than it is tall
+    host::packed_frame f;
+    host::paint_panel(lines, layout, f);
+    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.height, 720);
+    const std::uint32_t white = layout.pack(0xFF, 0xFF, 0xFF);
+    const std::uint32_t grey = layout.pack(0xAA, 0xAA, 0xAA);
+    // From the second row and column on: the first row and column stay black.
+    expect_glyph(f, 0, 1, ' ', 0);
+    expect_glyph(f, 1, 1, 'P', white);
+    expect_glyph(f, 9, 1, 'h', white);
+    expect_glyph(f, 2, 2, 'a', grey);
+    expect_glyph(f, 9, 2, 0xDB, grey);
+    expect_glyph(f, 10, 2, 0xB0, grey);
+    expect_glyph(f, 38, 3, 'X', white);
+    expect_glyph(f, 39, 3, ' ', 0);  // cut: a blank column at the right
+    expect_glyph(f, 1, 44, '#', white);
+    for (int x = 0; x < 320; ++x)
+        for (int y = 0; y < 16; ++y)
+            ASSERT_EQ(at(f, x, y), 0u) << "the first row at " << x << "," << y;
+}
+
+// A presenter that keeps what it was asked to draw.
+class kept_presenter final : public host::presenter {
+  public:
+    struct drawing {
+        bool screen_changed = false;
+        bool panel_shown = false;
+        bool panel_changed = false;
+        bool whole = false;
+        std::vector<row_band> panel_rows;
+        host::packed_frame panel;
+    };
+    std::vector<drawing> drawings;
+
+  protected:
+    host::pixel_layout layout() override { return {}; }
+    void draw(const host::drawn_picture& screen, const host::drawn_picture& panel,
+              bool whole) override {
+        drawing d;
+        d.screen_changed = screen.changed;
+        d.panel_shown = panel.frame != nullptr;
+        d.panel_changed = panel.changed;
+        d.whole = whole;
+        if (panel.frame != nullptr) {
+            d.panel_rows = *panel.rows;
+            d.panel = *panel.frame;
+        }
+        drawings.push_back(std::move(d));
+    }
+};
+
+TEST(PresenterPanel, IsDrawnWhenItsLinesChangeOnlyTheirRowsAndWholeWhenItComesOrGoes) {
+    const std::vector<std::uint8_t> cells(4000, 0x07);
+    std::vector<std::string> lines = {"Device: stick", " axis 1      0", " axis 2      0"};
+    auto painted = [](const std::vector<std::string>& l) {
+        host::packed_frame f;
+        host::paint_panel(l, {}, f);
+        return f;
+    };
+    kept_presenter p;
+    ASSERT_TRUE(p.present_cells(cells, false));
+    EXPECT_FALSE(p.drawings.back().panel_shown);
+
+    p.set_panel(&lines);
+    ASSERT_TRUE(p.present_cells(cells, false));
+    {
+        const auto& d = p.drawings.back();
+        EXPECT_TRUE(d.panel_shown && d.panel_changed && d.whole);
+        EXPECT_FALSE(d.screen_changed);
+        EXPECT_EQ(d.panel_rows, (std::vector<row_band>{{0, 720}}));
+        EXPECT_TRUE(d.panel == painted(lines));
+    }
+    // The same lines again, once a frame: nothing to draw.
+    p.set_panel(&lines);
+    EXPECT_FALSE(p.present_cells(cells, false));
+
+    // Line 2 changes: only rows of its cells (panel row 3) are drawn again.
+    lines[2] = " axis 2  -1234";
+    p.set_panel(&lines);
+    ASSERT_TRUE(p.present_cells(cells, false));
+    {
+        const auto& d = p.drawings.back();
+        EXPECT_TRUE(d.panel_changed);
+        EXPECT_FALSE(d.whole || d.screen_changed);
+        ASSERT_FALSE(d.panel_rows.empty());
+        for (const row_band& b : d.panel_rows) {
+            EXPECT_GE(b.first, 3 * 16);
+            EXPECT_LE(b.last, 4 * 16);
+        }
+        EXPECT_TRUE(d.panel == painted(lines));
+    }
+    // A window that needs drawing again gets the panel as it is.
+    ASSERT_TRUE(p.present_cells(cells, true));
+    EXPECT_TRUE(p.drawings.back().whole && p.drawings.back().panel_shown);
+    EXPECT_FALSE(p.drawings.back().panel_changed);
+
+    p.set_panel(nullptr);
+    ASSERT_TRUE(p.present_cells(cells, false));
+    EXPECT_TRUE(p.drawings.back().whole);
+    EXPECT_FALSE(p.drawings.back().panel_shown);
+    EXPECT_FALSE(p.present_cells(cells, false));
+
+    // Shown again: pictured whole, though its lines are the last ones shown.
+    p.set_panel(&lines);
+    ASSERT_TRUE(p.present_cells(cells, false));
+    EXPECT_EQ(p.drawings.back().panel_rows, (std::vector<row_band>{{0, 720}}));
+    EXPECT_TRUE(p.drawings.back().whole);
+}
+
+}  // namespace
