@@ -47,12 +47,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {960, 0, 320, 720}},
         // 200 x 320 / 720 = 88.9: the screen keeps its 320x200.
         split_case{"--scale 1 with the panel", 409, 200, true, {0, 0, 320, 200}, {320, 0, 89, 200}},
-        split_case{"narrower than the panel: all of it the panel",
-                   50,
-                   720,
-                   true,
-                   {},
-                   {0, 0, 50, 720}},
+        split_case{
+            "narrower than the panel: all of it the panel", 50, 720, true, {}, {0, 0, 50, 720}},
         split_case{"an empty window", 0, 0, true, {}, {}}));
 
 TEST(PanelWidth, IsThePanelsShapeAtTheWindowsHeight) {
@@ -77,8 +73,8 @@ void expect_glyph(const host::packed_frame& f, int column, int row, unsigned cha
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(at(f, column * 8 + x, row * 16 + y),
                       (glyph[y] >> (7 - x) & 1) != 0 ? ink : 0u)
-                << "character " << int{c} << " at " << column << "," << row << " pixel " << x
-                << "," << y;
+                << "character " << int{c} << " at " << column << "," << row << " pixel " << x << ","
+                << y;
 }
 
 TEST(PaintPanel, WritesTheLinesInTheRomFontHeadingsInWhite) {

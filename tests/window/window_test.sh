@@ -3,15 +3,17 @@
 # the stick from an SDL virtual joystick (--virtual-joystick) or gamepad
 # (--virtual-gamepad), pictures taken from outside with ImageMagick's import
 # and compared pixel for pixel with the headless host's pictures of the same
-# input (or, for the waiting screen that no headless run shows, with
-# WAITING_PICTURE's), the title read with xdotool.
+# input (or, for the waiting screen and the inspector's panel that no
+# headless run shows, with WAITING_PICTURE's and PANEL_PICTURE's), the title
+# read with xdotool.
 #
-#   window_test.sh CASE LAUNCHER [WAITING_PICTURE]
+#   window_test.sh CASE LAUNCHER [WAITING_PICTURE [PANEL_PICTURE]]
 set -uo pipefail
 
 case_name=$1
 launcher=$2
 waiting_picture=${3:-}
+panel_picture=${4:-}
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -29,8 +31,9 @@ fail() {
     exit 1
 }
 
+# start_display [WxH]: a screen of 1024x768 unless told.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 400); do [[ -s $work/display ]] && break; sleep 0.05; done
     [[ -s $work/display ]] || fail "Xvfb did not start"
@@ -90,12 +93,14 @@ differing() {
     [[ $n =~ ^[0-9]+$ ]] && echo "$n" || echo x
 }
 
-# wait_for REFERENCE SECONDS: the window shows exactly that picture in time.
+# wait_for REFERENCE SECONDS [WxH+X+Y]: the window (or that part of it)
+# shows exactly that picture in time.
 wait_for() {
-    local ref=$1 seconds=$2 n=x
+    local ref=$1 seconds=$2 part=${3:-} n=x
     local tries=$((seconds * 10))
     for _ in $(seq "$tries"); do
         shot "$work/now.png"
+        [[ -n $part ]] && convert "$work/now.png" -crop "$part" +repage "$work/now.png" 2>/dev/null
         n=$(differing "$work/now.png" "$ref")
         [[ $n == 0 ]] && return 0
         sleep 0.1
@@ -125,6 +130,37 @@ menu_reference() {
     printf '0 stick 0 0 0 0\n20 shot menu.png\n30 key esc\n40 key esc\n' >"$work/menu.script"
     headless --script "$work/menu.script" || fail "headless menu run failed: $(cat "$work/headless.err")"
 }
+
+# geometry: the window's size, as "WxH".
+geometry() { xdotool getwindowgeometry "$window" 2>/dev/null | sed -n 's/.*Geometry: //p'; }
+
+# wait_geometry WxH SECONDS: the window has that size in time.
+wait_geometry() {
+    local want=$1 seconds=$2 now=""
+    for _ in $(seq $((seconds * 20))); do
+        now=$(geometry)
+        [[ $now == "$want" ]] && return 0
+        sleep 0.05
+    done
+    fail "the window stayed $now, not $want"
+}
+
+# The file a run's output grows in until the run ends (a trace, a log, a recording).
+growing() { cat "$(dirname "$1")"/."$(basename "$1")".*.tmp 2>/dev/null; }
+
+# wait_growing FILE TEXT SECONDS: the run's FILE holds TEXT in time.
+wait_growing() {
+    local file=$1 text=$2 seconds=$3
+    for _ in $(seq $((seconds * 10))); do
+        growing "$file" | grep -qF -- "$text" && return 0
+        kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended before $(basename "$file") held $text"
+        sleep 0.1
+    done
+    fail "$(basename "$file") never held $text"
+}
+
+# first_line TEXT FILE: the number of the first line of FILE that holds TEXT (0: none).
+first_line() { awk -v t="$1" 'index($0, t) { print NR; found = 1; exit } END { if (!found) print 0 }' "$2"; }
 
 distinct() { [[ $(differing "$1" "$2") != 0 ]] || fail "$(basename "$1") and $(basename "$2") are the same picture: the check would prove nothing"; }
 
@@ -439,6 +475,130 @@ fits_the_display)
         kill -INT "$app_pid"
         finish_with 130
     done
+    ;;
+
+inspector_panel)
+    # --inspect at --scale 3: the tester's 960x720 and the panel beside it,
+    # 320x720, pixel for pixel. Its device lines are PANEL_PICTURE's for the
+    # stick as it is: at rest, then moved with button 2 and hat 1 (frame 700,
+    # 10 s after the window opened, long after the panel first shows).
+    printf '0 stick 0 0 0 0\n700 stick -1 0.5 0 0\n700 press 2\n700 hat 1 up\n' >"$work/vj"
+    listed=$("$launcher" --virtual-joystick "$work/vj" --list-joysticks) || fail "no list"
+    guid=$(sed -n 's/.*GUID \([0-9a-f]*\),.*/\1/p' <<<"$listed")
+    [[ ${#guid} == 32 ]] || fail "no GUID in the list: $listed"
+    name="TestManette virtual stick"
+    rows=$("$panel_picture" "$work/rest_panel.png" "$name" "$guid" 0,0,0,0 000000 centre,centre) ||
+        fail "no picture of the panel"
+    "$panel_picture" "$work/moved_panel.png" "$name" "$guid" -32767,16384,0,0 010000 up,centre >/dev/null ||
+        fail "no picture of the panel"
+    for v in rest moved; do
+        convert "$work/${v}_panel.png" -crop "320x$rows+0+0" +repage "$work/$v.png" || fail "no crop"
+    done
+    distinct "$work/rest.png" "$work/moved.png"
+    start_display 1600x900
+    launch --scale 3 --aspect on --inspect --virtual-joystick "$work/vj" --record "$work/rec.script"
+    wait_geometry 1280x720 10
+    wait_for "$work/rest.png" 10 "320x$rows+960+0"
+    # Alt+I hides it, the window shrinking to the tester's size, and shows it
+    # again; neither is a key of the program's (the recording has none).
+    key alt+i
+    wait_geometry 960x720 10
+    key alt+i
+    wait_geometry 1280x720 10
+    wait_for "$work/rest.png" 10 "320x$rows+960+0"
+    key Return
+    wait_for "$work/moved.png" 20 "320x$rows+960+0"
+    key Escape
+    finish_with 0
+    keys=$(grep -o 'key [a-z]*' "$work/rec.script" | tr '\n' ' ')
+    [[ $keys == "key enter key esc " ]] || fail "the program got the keys: $keys"
+    ;;
+
+inspector_beside_the_screen)
+    # The same script in a window without the panel and in one with it: the
+    # tester's 320x200 is the headless picture in both; the script's own
+    # shots (from video memory) are the same too.
+    cat >"$work/window.script" <<'SC'
+20 key enter
+100 stick 0.5 -0.5 0.3 -0.3
+120 press 3
+150 shot window.png
+700 key esc
+SC
+    sed 's/window.png/headless.png/' "$work/window.script" >"$work/headless.script"
+    headless --script "$work/headless.script" || fail "headless run failed"
+    start_display
+    launch --script "$work/window.script"
+    wait_geometry 320x200 10
+    wait_for "$work/headless.png" 10
+    finish_with 0
+    mv "$work/window.png" "$work/without.png"
+    # 200 x 320 / 720: a panel 89 pixels wide at the right.
+    launch --script "$work/window.script" --inspect
+    wait_geometry 409x200 10
+    wait_for "$work/headless.png" 10 320x200+0+0
+    finish_with 0
+    [[ $(differing "$work/window.png" "$work/headless.png") == 0 ]] ||
+        fail "the script's shot differs with the panel shown"
+    [[ $(differing "$work/without.png" "$work/headless.png") == 0 ]] ||
+        fail "the script's shot differs without the panel"
+    ;;
+
+two_sticks)
+    # Two virtual sticks through a Y-cable, type 4a4b (the menu's first
+    # choice, Enter): A's axes 1-2 and buttons 1-2 on the port's 1-2, B's on
+    # 3-4; A's own axes 3-4 and button 3 reach nothing. B is pulled out at
+    # frame 840: the four-axis loop then times out (axes 3-4 never fall) and
+    # keeps axis 1 alone, which still follows A, as do buttons 1-2 (A moves
+    # at frame 1120).
+    printf '0 stick -1 0.5 0.3 0.3\n0 press 1\n0 press 3\n1120 stick 1 -1 0 0\n1120 release 1\n1120 press 2\n' >"$work/a"
+    printf '0 stick 1 -0.5 -0.7 -0.7\n0 press 2\n840 unplug\n' >"$work/b"
+    menu_reference
+    start_display
+    launch --virtual-joystick "$work/a" --virtual-joystick "$work/b" --trace "$work/t.json" \
+        --inspect-log "$work/inspect.json"
+    wait_title "TestManette - TestManette virtual stick A + TestManette virtual stick B" 10
+    wait_for "$work/menu.png" 10
+    key Return
+    both='"Brut":[24,849,1124,299],'
+    wait_growing "$work/t.json" "$both" 20
+    wait_title "TestManette - TestManette virtual stick A + TestManette virtual stick B unplugged" 20
+    a_alone='"Brut":[1124,0,0,0],'
+    wait_growing "$work/t.json" "$a_alone" 20
+    key Escape
+    finish_with 0
+    n_both=$(first_line "$both\"Mini\"" "$work/t.json")
+    n_unplugged=$(first_line '"Brut":[24,0,0,0],' "$work/t.json")
+    n_alone=$(first_line "$a_alone" "$work/t.json")
+    ((n_both > 0 && n_unplugged > n_both && n_alone > n_unplugged)) ||
+        fail "the trace's samples are not A + B, then A alone (lines $n_both, $n_unplugged, $n_alone)"
+    # The buttons with each: A's 1 and B's 2 (the port's 4); then A's 1; then A's 2.
+    for check in "$n_both 1,0,0,1" "$n_unplugged 1,0,0,0" "$n_alone 0,1,0,0"; do
+        sed -n "${check% *}p" "$work/t.json" | grep -qF "\"Boutons\":[${check#* },0,0,0,0]" ||
+            fail "line ${check% *} of the trace has not the buttons ${check#* }: $(sed -n "${check% *}p" "$work/t.json")"
+    done
+    grep -q "on the game port through a Y-cable: stick A TestManette virtual stick A (own numbering), stick B TestManette virtual stick B (own numbering)" "$work/app.err" ||
+        fail "the two sticks were not named"
+    grep -q "stick B TestManette virtual stick B unplugged" "$work/app.err" || fail "B's unplug was not said"
+    # The inspector's log of the window: a line a second, the port as the
+    # two sticks made it.
+    (($(grep -c '^{"us":[0-9]*,"frame":[0-9]*,"plugged":true,' "$work/inspect.json") >= 2)) ||
+        fail "the inspector's log has not a line a second: $(head -3 "$work/inspect.json")"
+    grep -q '{"axis":3,"count":1124,' "$work/inspect.json" || fail "the log never saw B's axis 1 on axis 3"
+    grep -q '{"axis":3,"count":null,"times_out":true,' "$work/inspect.json" ||
+        fail "the log never saw axis 3 time out once B was pulled out"
+    ;;
+
+two_sticks_refusals)
+    # Refused before any window: a recording holds one stick.
+    echo "0 stick 0 0 0 0" >"$work/vj"
+    "$launcher" --virtual-joystick "$work/vj" --virtual-joystick "$work/vj" --record "$work/rec" \
+        2>"$work/err"
+    rc=$?
+    [[ $rc == 64 ]] || fail "--record with two sticks: exit code $rc, not 64"
+    grep -q "^testmanette: --record: a recording holds one stick" "$work/err" ||
+        fail "no word of why: $(cat "$work/err")"
+    [[ -e $work/rec ]] && fail "the recording was started"
     ;;
 
 *)
