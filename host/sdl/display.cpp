@@ -205,8 +205,15 @@ void paint_text_cells(const std::vector<std::uint8_t>& cells, const pixel_layout
                layout, out);
 }
 
-void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layout,
-                 packed_frame& out) {
+namespace {
+
+// The panel's three colours in a layout: the text mode's black, light grey
+// and white.
+struct panel_ink {
+    std::uint32_t black = 0, grey = 0, white = 0;
+};
+
+panel_ink panel_colours(const pixel_layout& layout) {
     static const platform::vga_dac text_dac = [] {
         platform::vga_dac dac;
         platform::load_default_palette_text(dac.rgb);
@@ -219,30 +226,68 @@ void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layo
         return layout.pack(dac_component_8bit(rgb6[0]), dac_component_8bit(rgb6[1]),
                            dac_component_8bit(rgb6[2]));
     };
-    const std::uint32_t black = colour(0x0);
-    const std::uint32_t grey = colour(0x7);
-    const std::uint32_t white = colour(0xF);
-    out.width = panel_width;
-    out.height = panel_height;
-    out.pixels.assign(static_cast<std::size_t>(panel_width) * panel_height, black);
-    const std::size_t shown = std::min<std::size_t>(lines.size(), panel_rows - 1);
-    for (std::size_t row = 0; row < shown; ++row) {
-        const std::string& line = lines[row];
-        const std::uint32_t ink = !line.empty() && line[0] != ' ' ? white : grey;
-        const std::size_t cells = std::min<std::size_t>(line.size(), panel_text_columns);
-        for (std::size_t c = 0; c < cells; ++c) {
-            const std::uint8_t* glyph =
-                platform::font_8x16_table +
-                16 * static_cast<std::size_t>(static_cast<unsigned char>(line[c]));
-            for (std::size_t y = 0; y < 16; ++y) {
-                std::uint32_t* p =
-                    out.pixels.data() + ((row + 1) * 16 + y) * panel_width + (c + 1) * 8;
-                for (int x = 0; x < 8; ++x)
-                    if ((glyph[y] >> (7 - x) & 1) != 0)
-                        p[x] = ink;
-            }
+    return {colour(0x0), colour(0x7), colour(0xF)};
+}
+
+// The row of cells that shows line `index` (the row after it: the first is
+// a margin), painted again with `line`; false when no row shows it.
+bool paint_panel_line(packed_frame& out, std::size_t index, const std::string& line,
+                      const panel_ink& ink) {
+    if (index + 1 >= static_cast<std::size_t>(panel_rows))
+        return false;
+    const std::size_t top = (index + 1) * 16;
+    std::fill(out.pixels.begin() + static_cast<std::ptrdiff_t>(top * panel_width),
+              out.pixels.begin() + static_cast<std::ptrdiff_t>((top + 16) * panel_width),
+              ink.black);
+    const std::uint32_t colour = !line.empty() && line[0] != ' ' ? ink.white : ink.grey;
+    const std::size_t cells = std::min<std::size_t>(line.size(), panel_text_columns);
+    for (std::size_t c = 0; c < cells; ++c) {
+        const std::uint8_t* glyph =
+            platform::font_8x16_table +
+            16 * static_cast<std::size_t>(static_cast<unsigned char>(line[c]));
+        for (std::size_t y = 0; y < 16; ++y) {
+            std::uint32_t* p = out.pixels.data() + (top + y) * panel_width + (c + 1) * 8;
+            for (int x = 0; x < 8; ++x)
+                if ((glyph[y] >> (7 - x) & 1) != 0)
+                    p[x] = colour;
         }
     }
+    return true;
+}
+
+// A panel that shows `shown` brought to `lines`: the rows of the lines that
+// differ alone painted again; returns their bands.
+std::vector<row_band> repaint_panel(const std::vector<std::string>& shown,
+                                    const std::vector<std::string>& lines,
+                                    const pixel_layout& layout, packed_frame& out) {
+    const panel_ink ink = panel_colours(layout);
+    std::vector<row_band> bands;
+    static const std::string none;
+    for (std::size_t i = 0; i < std::max(shown.size(), lines.size()); ++i) {
+        const std::string& was = i < shown.size() ? shown[i] : none;
+        const std::string& now = i < lines.size() ? lines[i] : none;
+        if (was == now || !paint_panel_line(out, i, now, ink))
+            continue;
+        const int first = static_cast<int>(i + 1) * 16;
+        if (!bands.empty() && bands.back().last == first)
+            bands.back().last = first + 16;
+        else
+            bands.push_back({first, first + 16});
+    }
+    return bands;
+}
+
+}  // namespace
+
+void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layout,
+                 packed_frame& out) {
+    const panel_ink ink = panel_colours(layout);
+    out.width = panel_width;
+    out.height = panel_height;
+    out.pixels.assign(static_cast<std::size_t>(panel_width) * panel_height, ink.black);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (!paint_panel_line(out, i, lines[i], ink))
+            break;
 }
 
 int panel_width_at(int h) {
@@ -559,11 +604,14 @@ bool presenter::draw_changes(bool screen_changed, bool whole) {
     if (panel_shown_) {
         const pixel_layout now = layout();
         const bool all = panel_frame_.pixels.empty() || !(now == panel_layout_);
+        if (all) {
+            paint_panel(panel_lines_, now, panel_frame_);
+            panel_rows_ = {row_band{0, panel_frame_.height}};
+        } else if (panel_dirty_) {
+            panel_rows_ = repaint_panel(panel_pictured_, panel_lines_, now, panel_frame_);
+        }
         if (all || panel_dirty_) {
-            paint_panel(panel_lines_, now, panel_repainted_);
-            panel_rows_ = all ? std::vector<row_band>{{0, panel_repainted_.height}}
-                              : changed_rows(panel_frame_, panel_repainted_);
-            std::swap(panel_frame_, panel_repainted_);
+            panel_pictured_ = panel_lines_;
             panel_layout_ = now;
             panel_changed_ = panel_changed_ || !panel_rows_.empty();
             panel_dirty_ = false;

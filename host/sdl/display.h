@@ -240,13 +240,13 @@ class presenter {
 
     display_picture picture_{};
     bool panel_shown_ = false;
-    bool panel_toggled_ = false;  // shown or hidden since the last draw
-    bool panel_dirty_ = false;    // its lines changed since it was pictured
-    bool panel_changed_ = false;  // pictured again since the last draw
-    std::vector<std::string> panel_lines_;
+    bool panel_toggled_ = false;               // shown or hidden since the last draw
+    bool panel_dirty_ = false;                 // its lines changed since it was pictured
+    bool panel_changed_ = false;               // pictured again since the last draw
+    std::vector<std::string> panel_lines_;     // as set
+    std::vector<std::string> panel_pictured_;  // as panel_frame_ shows them
     pixel_layout panel_layout_{};
     packed_frame panel_frame_{};
-    packed_frame panel_repainted_{};
     std::vector<row_band> panel_rows_;
 };
 

@@ -158,7 +158,8 @@ TEST(PresenterPanel, IsDrawnWhenItsLinesChangeOnlyTheirRowsAndWholeWhenItComesOr
     p.set_panel(&lines);
     EXPECT_FALSE(p.present_cells(cells, false));
 
-    // Line 2 changes: only rows of its cells (panel row 3) are drawn again.
+    // Line 2 changes: only its row of cells (the panel's fourth, after the
+    // margin and lines 0 and 1) is drawn again.
     lines[2] = " axis 2  -1234";
     p.set_panel(&lines);
     ASSERT_TRUE(p.present_cells(cells, false));
@@ -166,13 +167,18 @@ TEST(PresenterPanel, IsDrawnWhenItsLinesChangeOnlyTheirRowsAndWholeWhenItComesOr
         const auto& d = p.drawings.back();
         EXPECT_TRUE(d.panel_changed);
         EXPECT_FALSE(d.whole || d.screen_changed);
-        ASSERT_FALSE(d.panel_rows.empty());
-        for (const row_band& b : d.panel_rows) {
-            EXPECT_GE(b.first, 3 * 16);
-            EXPECT_LE(b.last, 4 * 16);
-        }
+        EXPECT_EQ(d.panel_rows, (std::vector<row_band>{{3 * 16, 4 * 16}}));
         EXPECT_TRUE(d.panel == painted(lines));
     }
+    // Fewer lines (a device gone): the rows of those that went are cleared.
+    const std::vector<std::string> fewer = {lines[0]};
+    p.set_panel(&fewer);
+    ASSERT_TRUE(p.present_cells(cells, false));
+    EXPECT_EQ(p.drawings.back().panel_rows, (std::vector<row_band>{{2 * 16, 4 * 16}}));
+    EXPECT_TRUE(p.drawings.back().panel == painted(fewer));
+    p.set_panel(&lines);
+    ASSERT_TRUE(p.present_cells(cells, false));
+    EXPECT_TRUE(p.drawings.back().panel == painted(lines));
     // A window that needs drawing again gets the panel as it is.
     ASSERT_TRUE(p.present_cells(cells, true));
     EXPECT_TRUE(p.drawings.back().whole && p.drawings.back().panel_shown);
