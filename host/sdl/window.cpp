@@ -108,9 +108,9 @@ struct window_parts {
 // joystick, it shows the waiting screen; after a failed program, its last
 // screen until a key.
 //
-// With --joystick-b (or two virtual devices) a second joystick_port is the
-// second lead of a Y-cable: the port carries y_cable() of the two, each
-// plugged and unplugged on its own.
+// With --joystick-b (or two virtual devices) the port has the two leads of a
+// Y-cable (port_leads): it carries y_cable() of the two sticks, each plugged
+// and unplugged on its own.
 //
 // The inspector's panel (--inspect, Alt+I) shows the port inspector's
 // figures and the devices beside the tester's screen, its lines taken once a
