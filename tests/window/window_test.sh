@@ -512,6 +512,12 @@ inspector_panel)
     finish_with 0
     keys=$(grep -o 'key [a-z]*' "$work/rec.script" | tr '\n' ' ')
     [[ $keys == "key enter key esc " ]] || fail "the program got the keys: $keys"
+    # Through SDL's renderer the panel is the same, pixel for pixel.
+    launch --scale 3 --aspect on --inspect --virtual-joystick "$work/vj" --renderer software
+    wait_geometry 1280x720 10
+    wait_for "$work/rest.png" 10 "320x$rows+960+0"
+    kill -INT "$app_pid"
+    finish_with 130
     ;;
 
 inspector_beside_the_screen)
