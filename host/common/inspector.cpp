@@ -28,8 +28,9 @@ std::string number_or_null(const std::optional<std::int32_t>& v) {
     return v ? std::to_string(*v) : "null";
 }
 
-// A bar of `width` cells for v in lo..hi: full blocks (DBh) up to v, light
-// shade (B0h) after.
+// A bar of `width` cells for v in lo..hi: small squares (FEh) up to v,
+// middle dots (FAh) after; a cell apart from its neighbours, so that the bars
+// of lines one above the other stay apart.
 std::string bar(std::int64_t v, std::int64_t lo, std::int64_t hi, std::size_t width) {
     std::size_t filled = 0;
     if (hi > lo) {
@@ -37,7 +38,7 @@ std::string bar(std::int64_t v, std::int64_t lo, std::int64_t hi, std::size_t wi
         filled = static_cast<std::size_t>((c * static_cast<std::int64_t>(width) + (hi - lo) / 2) /
                                           (hi - lo));
     }
-    return std::string(filled, '\xDB') + std::string(width - filled, '\xB0');
+    return std::string(filled, '\xFE') + std::string(width - filled, '\xFA');
 }
 
 }  // namespace

@@ -141,7 +141,7 @@ struct device_view {
     bool plugged = false;
 };
 
-// The panel's text, one string a line (code page 437 bytes, at most
+// The panel's text, one string a line (code page 437 bytes, bars of FEh and FAh cells, at most
 // `columns` of them): each device's name, identifier, axes, buttons and
 // hats, then the port (counts, time-outs, lines, byte, samples a second),
 // then the figures of each axis. `devices` may be empty (a script, the demo).

@@ -194,8 +194,8 @@ TEST(Inspector, ThePanelNamesTheDevicesAndFitsItsWidth) {
     EXPECT_NE(all.find("axis 1    574 reads"), std::string::npos) << all;
     EXPECT_NE(all.find("axis 3   times out"), std::string::npos) << all;
     // The axis bars: empty at the low stop, full at the high one.
-    EXPECT_NE(all.find("-32768 \xB0\xB0"), std::string::npos) << all;
-    EXPECT_NE(all.find(" 32767 \xDB\xDB"), std::string::npos) << all;
+    EXPECT_NE(all.find("-32768 \xFA\xFA"), std::string::npos) << all;
+    EXPECT_NE(all.find(" 32767 \xFE\xFE"), std::string::npos) << all;
 }
 
 }  // namespace
