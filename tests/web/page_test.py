@@ -33,14 +33,41 @@ from selenium.webdriver.support.ui import WebDriverWait
 
 BOUND_S = 60  # generous: a loaded CI machine, a cold browser
 
-# A standard gamepad at rest that the test moves: window.__pad, and
-# window.__padPresent to plug it in and out.
+# Two standard gamepads at rest that the test moves: window.__pad (index 0) and window.__pad2
+# (index 1), window.__padPresent and window.__pad2Present to plug them in and out.
 FAKE_PAD = """
-window.__pad = {id: 'TestManette test pad', index: 0, connected: true, mapping: 'standard',
+const fakePad = (index, id) => ({id: id, index: index, connected: true, mapping: 'standard',
   timestamp: 0, axes: [0, 0, 0, 0],
-  buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
+  buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))});
+window.__pad = fakePad(0, 'TestManette test pad');
+window.__pad2 = fakePad(1, 'TestManette second test pad');
 window.__padPresent = %s;
-navigator.getGamepads = () => [window.__padPresent ? window.__pad : null, null, null, null];
+window.__pad2Present = %s;
+navigator.getGamepads = () => [window.__padPresent ? window.__pad : null,
+                               window.__pad2Present ? window.__pad2 : null, null, null];
+"""
+
+# Counts the page's calls for the inspector's figures in window.__inspected.
+COUNT_INSPECTIONS = """
+const inspect = Module._tm_inspect;
+window.__inspected = 0;
+Module._tm_inspect = function() { window.__inspected += 1; return inspect.apply(this, arguments); };
+"""
+
+# Counts animation frames in window.__animationFrames, up to arguments[0].
+COUNT_ANIMATION_FRAMES = """
+window.__animationFrames = 0;
+const want = arguments[0];
+(function tick() {
+  window.__animationFrames += 1;
+  if (window.__animationFrames < want) requestAnimationFrame(tick);
+})();
+"""
+
+# Where an element is on the page, whatever its scrolling: [left, top, width, height].
+RECT = """
+const r = document.getElementById(arguments[0]).getBoundingClientRect();
+return [r.left + scrollX, r.top + scrollY, r.width, r.height];
 """
 
 # The canvas against window.__want (RGB bytes): the pixels that differ, or -1
@@ -117,7 +144,7 @@ class Native:
 
 
 class Page:
-    def __init__(self, url, pad_present=True):
+    def __init__(self, url, pad_present=True, second_pad=False):
         options = webdriver.ChromeOptions()
         for a in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                   "--allow-file-access-from-files"):
@@ -125,7 +152,8 @@ class Page:
         options.binary_location = "/usr/bin/chromium"
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                    {"source": FAKE_PAD % ("true" if pad_present else "false")})
+                                    {"source": FAKE_PAD % ("true" if pad_present else "false",
+                                                           "true" if second_pad else "false")})
         self.driver.get(url)
 
     def close(self):
@@ -162,10 +190,43 @@ class Page:
     def key(self, k):
         ActionChains(self.driver).send_keys(k).perform()
 
-    def move_pad(self, axes, buttons=()):
-        self.js("window.__pad.axes = arguments[0];"
-                "window.__pad.buttons.forEach((b, i) => { b.pressed = arguments[1].includes(i);"
-                " b.value = b.pressed ? 1 : 0; });", list(axes), list(buttons))
+    def move_pad(self, axes, buttons=(), pad="__pad"):
+        self.js("const pad = window[arguments[2]]; pad.axes = arguments[0];"
+                "pad.buttons.forEach((b, i) => { b.pressed = arguments[1].includes(i);"
+                " b.value = b.pressed ? 1 : 0; });", list(axes), list(buttons), pad)
+
+    def text(self, element):
+        return self.js("const e = document.getElementById(arguments[0]);"
+                       "return e ? e.textContent : null;", element)
+
+    def wait_for_text(self, element, want):
+        """Waits until the element shows `want` (a string, or a function of the text)."""
+        ok = want if callable(want) else (lambda t: t == want)
+        try:
+            WebDriverWait(self.driver, BOUND_S, poll_frequency=0.05).until(
+                lambda d: ok(self.text(element)))
+        except TimeoutException:
+            raise AssertionError(f"page: #{element} shows {self.text(element)!r}, "
+                                 f"never {want if not callable(want) else 'what was wanted'}")
+
+    def wait_for_width(self, element, percent):
+        """Waits until the element (a bar's filled part) is `percent` % of its bar."""
+        width = "return parseFloat(document.getElementById(arguments[0]).style.width)"
+        try:
+            WebDriverWait(self.driver, BOUND_S, poll_frequency=0.05).until(
+                lambda d: self.js(width, element) == percent)
+        except TimeoutException:
+            raise AssertionError(f"page: #{element} is {self.js(width, element)}% of its bar, "
+                                 f"never {percent}%")
+
+    def animation_frames(self, count):
+        """Lets `count` animation frames of the page go by."""
+        self.js(COUNT_ANIMATION_FRAMES, count)
+        self.wait(f"{count} animation frames",
+                  lambda: self.js("return window.__animationFrames") >= count)
+
+    def toggle_inspector(self):
+        self.driver.find_element("id", "inspect").click()
 
     def exit_code(self):
         return self.wait("the exit code", lambda: self.js("return document.body.dataset.exitCode"))
@@ -333,13 +394,164 @@ def from_disk(native, page_path):
         page.close()
 
 
+def inspector_follows_the_pad(native, server, page_name):
+    """The inspector's panel beside the canvas, shown and hidden by its button: its figures
+    follow the pad (the axis, its bar, the port's count; held still, no spread; R starts the
+    range again), the tester keeps its keys and the canvas its pixels, and hidden it asks the
+    program for nothing."""
+    code, shots = native.shots("inspect", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
+                               "80 shot chosen.png\n90 stick 0.5 0 0 0\n90 press 2\n150 shot moved.png\n"
+                               "160 release 2\n160 key r\n230 shot again.png\n240 key esc\n")
+    check(code == 0, f"native: exit {code}")
+    page = Page(server.url(page_name))
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        page.js(COUNT_INSPECTIONS)
+        canvas = page.js(RECT, "screen")
+        check(page.js("return document.getElementById('inspector').hidden") is True,
+              "page: the inspector is shown from the start")
+        page.animation_frames(10)
+        check(page.js("return window.__inspected") == 0, "page: the hidden inspector asked for figures")
+        page.key(Keys.RETURN)
+        page.wait_for_picture("chosen", shots["chosen"])
+
+        page.toggle_inspector()
+        check(page.js("return document.getElementById('inspector').hidden") is False,
+              "page: the button did not show the inspector")
+        check(page.js("return document.getElementById('inspect').getAttribute('aria-pressed')") == "true",
+              "page: the button does not say the inspector is shown")
+        check(page.js("return document.activeElement.id") == "screen",
+              "page: the click left the keys with the button, not the tester")
+        check(page.js(RECT, "screen") == canvas, "page: the inspector moved or resized the canvas")
+        left, top, width, height = page.js(RECT, "inspector")
+        check(left >= canvas[0] + canvas[2] or top >= canvas[1] + canvas[3],
+              f"page: the inspector {[left, top, width, height]} is over the canvas {canvas}")
+
+        page.wait_for_text("inspect-count-1", "574 reads")  # centred
+        page.wait_for_text("inspect-pad-0-axis-0", "0.0000")
+        page.wait_for_width("inspect-pad-0-bar-0", 50)
+        page.wait_for_text("inspect-count-3", "574 reads")
+        page.wait_for_text("inspect-lines", "....")
+        page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: centre")
+        check(page.text("inspect-pad-0-title") == "Gamepad: pad 0, TestManette test pad",
+              "page: the inspector names the pad " + repr(page.text("inspect-pad-0-title")))
+        check(page.js("return window.__inspected") > 0, "page: the shown inspector asked for nothing")
+
+        page.move_pad([0.5, 0, 0, 0], [1, 12])  # B and the d-pad's up
+        page.wait_for_text("inspect-count-1", "849 reads")  # 24 + 1100 x 0.75
+        page.wait_for_text("inspect-pad-0-axis-0", "0.5000")
+        page.wait_for_width("inspect-pad-0-bar-0", 75)
+        page.wait_for_text("inspect-lines", ".2..")
+        page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: up")
+        check(page.js("return document.getElementById('inspect-pad-0-button-1').dataset.pressed") == "1",
+              "page: the inspector does not show button 1 pressed")
+        # Held still, the last second's spread falls to nothing; the range keeps both ends.
+        page.wait_for_text("inspect-ptp-1", "0")
+        page.wait_for_text("inspect-sd-1", "0.00")
+        page.wait_for_text("inspect-range-1", "574..849")
+        check(page.text("inspect-drift-1") == "137.50",
+              "page: the drift of axis 1 is " + repr(page.text("inspect-drift-1")))  # 849 - 711.5
+        check(int(page.text("inspect-rate")) > 0, "page: no samples a second")
+        check(page.text("inspect-count-2") == "574 reads", "page: axis 2 moved")
+        page.wait_for_picture("moved (the inspector shown)", shots["moved"])
+
+        page.move_pad([0.5, 0, 0, 0])
+        page.key("r")  # the tester's, with the canvas focused: its calibration starts again
+        page.wait_for_text("inspect-range-1", "849..849")
+        page.wait_for_picture("again (the inspector shown)", shots["again"])
+
+        page.toggle_inspector()
+        check(page.js("return document.getElementById('inspector').hidden") is True,
+              "page: the button did not hide the inspector")
+        asked = page.js("return window.__inspected")
+        page.animation_frames(10)
+        check(page.js("return window.__inspected") == asked, "page: the hidden inspector asked for figures")
+        check(page.js(RECT, "screen") == canvas, "page: the canvas did not come back to its place")
+    finally:
+        page.close()
+
+
+def two_pads(native, server, page_name):
+    """A second pad chosen in the page is stick B of a Y-cable: its axis is port axis 3, its first
+    button port button 3; each pad going away empties only its own stick; the session recorded
+    replays headless as a 4a4b stick to the screen it ended on."""
+    code, shots = native.shots("two", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
+                               "80 shot chosen.png\n90 stick 0 0 0.5 0\n90 press 3\n150 shot b.png\n"
+                               "160 stick - - 0.5 0\n230 shot a-gone.png\n"
+                               "240 stick - - -0.5 0\n300 shot b-alone.png\n"
+                               "310 stick 0.25 0 - -\n310 release 3\n380 shot a-alone.png\n"
+                               "390 stick 0.25 0 -0.5 0\n460 shot both.png\n470 key esc\n")
+    check(code == 0, f"native: exit {code}")
+    page = Page(server.url(page_name, "?pad2=1"), second_pad=True)
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        check(page.js("return document.getElementById('pad2').value") == "1",
+              "page: the second pad's choice does not show pad 1")
+        check(page.js("return document.getElementById('pad2').options[0].text") == "none",
+              "page: the second pad's choice does not offer none first")
+        page.wait_for_text("status", "Stick A (axes 1-2, buttons 1-2): pad 0, TestManette test pad "
+                           "(standard layout); Stick B (axes 3-4, buttons 3-4): pad 1, "
+                           "TestManette second test pad (standard layout).")
+        page.key(Keys.RETURN)
+        page.wait_for_picture("chosen", shots["chosen"])
+        page.toggle_inspector()
+
+        page.move_pad([0.5, 0, 0, 0], [0], pad="__pad2")
+        page.wait_for_picture("b", shots["b"])
+        page.wait_for_text("inspect-count-3", "849 reads")
+        page.wait_for_text("inspect-lines", "..3.")
+        check(page.text("inspect-count-1") == "574 reads", "page: pad B moved port axis 1")
+        check(page.text("inspect-pad-1-title") ==
+              "Stick B (axes 3-4, buttons 3-4): pad 1, TestManette second test pad",
+              "page: the inspector's stick B is " + repr(page.text("inspect-pad-1-title")))
+        check(page.text("inspect-pad-1-axis-0") == "0.5000", "page: the inspector's pad B axis 0")
+
+        page.js("window.__padPresent = false;")
+        page.wait_for_picture("a-gone", shots["a-gone"])
+        page.wait_for_text("inspect-count-1", "times out")
+        page.wait_for_text("inspect-pad-0-title", "Stick A (axes 1-2, buttons 1-2): no pad")
+        check(page.text("inspect-count-3") == "849 reads", "page: pad A going away moved axis 3")
+        page.move_pad([-0.5, 0, 0, 0], [0], pad="__pad2")
+        page.wait_for_picture("b-alone", shots["b-alone"])
+        page.wait_for_text("inspect-count-3", "299 reads")  # 24 + 1100 x 0.25
+        page.wait_for_text("status", lambda t: t.startswith(
+            "Stick A (axes 1-2, buttons 1-2): no pad connected; Stick B"))
+
+        page.move_pad([0.25, 0, 0, 0])
+        page.js("window.__padPresent = true; window.__pad2Present = false;")
+        page.wait_for_picture("a-alone", shots["a-alone"])
+        page.wait_for_text("inspect-count-3", "times out")
+        page.wait_for_text("inspect-lines", "....")
+        check(page.text("inspect-count-1") == "712 reads", "page: pad A does not drive axis 1: " +
+              repr(page.text("inspect-count-1")))  # 24 + 1100 x 0.625, rounded
+
+        # Pad B back: no axis times out any more, so the tester keeps the same pace headless
+        # as in the page, and the recording replays to the same screen.
+        page.move_pad([-0.5, 0, 0, 0], pad="__pad2")
+        page.js("window.__pad2Present = true;")
+        page.wait_for_picture("both", shots["both"])
+        page.wait_for_text("inspect-count-3", "299 reads")
+
+        recording = page.js("return tm.recording")
+        lines = [l for l in recording.splitlines() if l and not l.startswith("#")]
+        last = max(int(l.split()[0]) for l in lines)
+        code, replayed = native.shots("two-replayed", ["--stick", "4a4b"], recording +
+                                      f"{last + 70} shot replayed.png\n{last + 71} key esc\n")
+        check(code == 0, f"native: the recording replayed ended with {code}")
+        check(replayed["replayed"] == shots["both"],
+              "native: the two pads' recording replayed does not end on the live screen")
+    finally:
+        page.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--pictures", required=True)
     parser.add_argument("case", choices=["follows-the-pad", "no-stick", "url-choices", "faulty-video",
-                                           "records-and-replays", "waits-for-a-pad", "from-disk"])
+                                           "records-and-replays", "waits-for-a-pad", "from-disk",
+                                           "inspector-follows-the-pad", "two-pads"])
     a = parser.parse_args()
     if not os.access(a.launcher, os.X_OK):
         print(f"page_test: no native launcher at {a.launcher} (build the dev preset first)",
@@ -362,6 +574,10 @@ def main():
             records_and_replays(native, server, name)
         elif a.case == "waits-for-a-pad":
             waits_for_a_pad(native, server, name)
+        elif a.case == "inspector-follows-the-pad":
+            inspector_follows_the_pad(native, server, name)
+        elif a.case == "two-pads":
+            two_pads(native, server, name)
         else:
             from_disk(native, a.page)
     except AssertionError as e:

@@ -28,6 +28,7 @@ target_link_options(testmanette_page PRIVATE
     -sSINGLE_FILE=1
     -sMINIFY_HTML=0
     -sENVIRONMENT=web
+    -sEXPORTED_RUNTIME_METHODS=UTF8ToString
     --shell-file ${page_shell}
     "SHELL:--embed-file ${CMAKE_SOURCE_DIR}/assets/Manette.pcx@/testmanette/Manette.pcx")
 
@@ -38,7 +39,7 @@ if(TM_BUILD_TESTS)
         "The native launcher whose headless shots the page's canvas must equal")
     enable_testing()
     foreach(case follows-the-pad no-stick url-choices faulty-video records-and-replays waits-for-a-pad
-                 from-disk)
+                 from-disk inspector-follows-the-pad two-pads)
         add_test(NAME web.page_${case}
                  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
                          --page $<TARGET_FILE:testmanette_page> --launcher ${TM_NATIVE_LAUNCHER}

@@ -7,6 +7,12 @@
 // page offers for download, and a script chosen in the page is replayed in
 // real time. The page's script only captures events and draws: the key
 // table and the gamepad layout are host/web's.
+//
+// A second pad chosen in the page (--joystick-b, its index) makes the port a
+// Y-cable: the first pad is stick A, the second stick B (host/web/pad_pair.h).
+// The inspector's panel asks tm_inspect for its figures once an animation
+// frame while it is shown; the inspector itself follows every sample from
+// the start, so that its ranges are those since the start or since R.
 #include <emscripten.h>
 
 #include <array>
@@ -26,7 +32,9 @@
 #include "host/common/script_runner.h"
 #include "host/sticks/stick_models.h"
 #include "host/web/display_watch.h"
+#include "host/web/pad_pair.h"
 #include "host/web/web_gamepad.h"
+#include "host/web/web_inspector.h"
 #include "host/web/web_keys.h"
 #include "platform/vbe.h"
 
@@ -45,10 +53,10 @@ EM_JS(int, tm_take_key, (char* buffer, int size), {
     return 1;
 });
 
-// The pad in use as numbers (host/web/web_gamepad.h), its first 16 axes and 32 buttons;
-// the count written, -1 for no pad.
-EM_JS(int, tm_read_pad, (double* out, int size), {
-    const pad = tm.readPad();
+// The pad of stick `slot` (0: A, 1: B) as numbers (host/web/web_gamepad.h), its first 16 axes
+// and 32 buttons; the count written, -1 for no pad.
+EM_JS(int, tm_read_pad, (int slot, double* out, int size), {
+    const pad = tm.readPad(slot);
     if (!pad)
         return -1;
     const axes = Array.from(pad.axes).slice(0, 16);
@@ -86,9 +94,9 @@ namespace {
 
 constexpr int pad_numbers = 3 + 16 + 2 * 32;
 
-std::optional<browser_gamepad> read_pad() {
+std::optional<browser_gamepad> read_pad(int slot) {
     std::array<double, pad_numbers> n{};
-    int count = tm_read_pad(n.data(), static_cast<int>(n.size()));
+    int count = tm_read_pad(slot, n.data(), static_cast<int>(n.size()));
     if (count < 0)
         return std::nullopt;
     return browser_gamepad_from_numbers(std::span<const double>(n.data(), count));
@@ -97,9 +105,22 @@ std::optional<browser_gamepad> read_pad() {
 class page_host final : public launch_host, private script_sink {
   public:
     page_host(const launch_options& options, const stick_model& model, std::optional<script> replay)
-        : model_(model), demo_(options.demo), recorder_(model.name) {
+        : model_(model),
+          demo_(options.demo),
+          sticks_(options.two_sticks() ? 2 : 1),
+          recorder_(model.name) {
         if (replay)
             player_.emplace(std::move(*replay), model, stderr);
+    }
+
+    bool wants_inspector() const override { return true; }
+
+    // The panel's figures (host/web/web_inspector.h): as of now while the
+    // tester runs, as they were when it ended after; nullopt before it starts.
+    std::optional<std::string> inspected() const {
+        if (inspector() == nullptr)
+            return final_figures_;
+        return inspector_json(std::span(pads_.data(), sticks_), inspector()->figures());
     }
 
     void attach(platform::machine& m) override {
@@ -107,11 +128,11 @@ class page_host final : public launch_host, private script_sink {
         // A browser shows no pad until one of its buttons is pressed: the
         // tester starts once one is there, unless the port stays empty or
         // something else drives it.
-        if (model_.name != "none" && !demo_ && !player_ && !read_pad()) {
+        if (model_.name != "none" && !demo_ && !player_ && !any_pad()) {
             tm_waiting_for_pad(1);
             do
                 emscripten_sleep(50);
-            while (!read_pad());
+            while (!any_pad());
             // Keys typed while it waited were not the tester's: it had not started.
             std::array<char, 256> line{};
             while (tm_take_key(line.data(), static_cast<int>(line.size())) != 0) {
@@ -129,6 +150,7 @@ class page_host final : public launch_host, private script_sink {
             code = player_->exit_code(code);
         }
         present(m);
+        final_figures_ = inspected();
         tm_finished(code);
         return code;
     }
@@ -166,11 +188,26 @@ class page_host final : public launch_host, private script_sink {
 
         if (player_)
             player_->run_due(frame, *this);  // its keys come through key() below
-        controller_state c = player_ ? player_->stick().controller
-                             : demo_ ? demo_controller(frame)
-                                     : controller_from_browser_pad(read_pad());
-        recorder_.controller(frame, c);
-        m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
+        if (player_) {
+            recorder_.controller(frame, player_->stick().controller);
+            m_->plug_game_port(player_->port_input());
+        } else if (demo_) {
+            controller_state c = demo_controller(frame);
+            recorder_.controller(frame, c);
+            m_->plug_game_port(to_game_port(model_, c));
+        } else if (sticks_ == 2) {
+            pads_[0] = read_pad(0);
+            pads_[1] = read_pad(1);
+            controller_state a = controller_from_browser_pad(pads_[0]);
+            controller_state b = controller_from_browser_pad(pads_[1]);
+            recorder_.controller(frame, y_cable_controller(a, b));
+            m_->plug_game_port(y_cable(a, b));
+        } else {
+            pads_[0] = read_pad(0);
+            controller_state c = controller_from_browser_pad(pads_[0]);
+            recorder_.controller(frame, c);
+            m_->plug_game_port(to_game_port(model_, c));
+        }
         if (std::string lines = recorder_.take(); !lines.empty())
             tm_record(lines.c_str());
     }
@@ -202,6 +239,8 @@ class page_host final : public launch_host, private script_sink {
     }
 
   private:
+    bool any_pad() { return read_pad(0) || (sticks_ == 2 && read_pad(1)); }
+
     void deliver_key(platform::keystroke k) {
         recorder_.key(polled_frame_, k);
         m_->push_key(k);
@@ -219,6 +258,9 @@ class page_host final : public launch_host, private script_sink {
 
     const stick_model& model_;
     bool demo_ = false;
+    std::size_t sticks_ = 1;                                // 2: two pads on a Y-cable
+    std::array<std::optional<browser_gamepad>, 2> pads_{};  // as last read, for the inspector
+    std::optional<std::string> final_figures_;
     platform::machine* m_ = nullptr;
     double start_ms_ = 0;
     std::optional<script_runner> player_;
@@ -230,8 +272,22 @@ class page_host final : public launch_host, private script_sink {
     std::vector<std::uint8_t> rgba_;
 };
 
+const page_host* inspected_page = nullptr;
+std::string inspected_json = "null";
+
 }  // namespace
 }  // namespace host
+
+// For the page's inspector panel: the figures as of now, or the last ones
+// once the run has ended ("null" before the tester starts). The text stays
+// until the next call.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tm_inspect() {
+    if (host::inspected_page != nullptr) {
+        if (std::optional<std::string> json = host::inspected_page->inspected())
+            host::inspected_json = std::move(*json);
+    }
+    return host::inspected_json.c_str();
+}
 
 // The page passes its URL's choices as the launcher's options.
 int main(int argc, char** argv) {
@@ -275,7 +331,10 @@ int main(int argc, char** argv) {
         }
     }
     host::page_host page(options, *model, std::move(replay));
+    host::inspected_page = &page;
     int code = host::run_program(options, page);
+    tm_inspect();  // the last figures stay for the panel
+    host::inspected_page = nullptr;
     std::fflush(stdout);
     return code;
 }

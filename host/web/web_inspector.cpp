@@ -1,0 +1,59 @@
+#include "host/web/web_inspector.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "host/common/gamepad.h"
+
+namespace host {
+
+namespace {
+
+// The shortest of %.1g .. %.17g that reads back as v.
+std::string json_number(double v) {
+    if (!std::isfinite(v))
+        return "null";
+    char buf[32];
+    for (int digits = 1; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v)
+            break;
+    }
+    return buf;
+}
+
+std::string pad_json(const browser_gamepad& pad) {
+    std::string s =
+        std::string("{\"standard\":") + (pad.standard ? "true" : "false") + ",\"axes\":[";
+    for (std::size_t i = 0; i < pad.axes.size(); ++i)
+        s += (i != 0 ? "," : "") + json_number(pad.axes[i]);
+    s += "],\"buttons\":[";
+    for (std::size_t i = 0; i < pad.button_values.size(); ++i) {
+        bool pressed = i < pad.button_pressed.size() && pad.button_pressed[i];
+        s += std::string(i != 0 ? "," : "") + "{\"value\":" + json_number(pad.button_values[i]) +
+             ",\"pressed\":" + (pressed ? "true" : "false") + "}";
+    }
+    s += "],\"hat\":";
+    if (pad.standard) {
+        hat_position hat = controller_from_gamepad(reading_from_standard_pad(pad)).hats[0];
+        s += "\"" + std::string(hat_name(hat)) + "\"";
+    } else {
+        s += "null";
+    }
+    return s + "}";
+}
+
+}  // namespace
+
+std::string inspector_json(std::span<const std::optional<browser_gamepad>> sticks,
+                           const port_figures& figures) {
+    std::string s = "{\"sticks\":[";
+    for (std::size_t i = 0; i < sticks.size(); ++i) {
+        s += std::string(i != 0 ? "," : "") + "{\"stick\":\"" + static_cast<char>('A' + i) +
+             "\",\"pad\":" + (sticks[i] ? pad_json(*sticks[i]) : std::string("null")) + "}";
+    }
+    return s + "],\"port\":" + inspect_log_line(figures, figures.last_sample_us) + "}";
+}
+
+}  // namespace host

@@ -1,0 +1,29 @@
+// What the page's inspector panel shows, as one JSON object that the page's
+// script asks for once an animation frame while the panel is shown:
+//   {"sticks":[S, ...],"port":P}
+// P is the port's figures as inspect_log_line writes them (host/common/
+// inspector.h). S, one per stick of the port (one, or two on a Y-cable, A
+// then B), is the pad last read for it:
+//   {"stick":"A","pad":null}  no pad
+//   {"stick":"A","pad":{"standard":true,"axes":[X,...],
+//    "buttons":[{"value":V,"pressed":false},...],"hat":"up"}}
+// The axes and button values are the browser's numbers as read (the
+// shortest decimal that reads back as the same double, null when not
+// finite); "hat" is the d-pad as the shared gamepad layout reads it
+// ("centre", "up", ...), null for a pad in its own numbering, which has none.
+// The pad's id and index are the page's own: it chose the pad.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+
+#include "host/common/inspector.h"
+#include "host/web/web_gamepad.h"
+
+namespace host {
+
+std::string inspector_json(std::span<const std::optional<browser_gamepad>> sticks,
+                           const port_figures& figures);
+
+}  // namespace host
