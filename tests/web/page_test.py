@@ -431,7 +431,7 @@ def inspector_follows_the_pad(native, server, page_name):
         page.wait_for_text("inspect-pad-0-axis-0", "0.0000")
         page.wait_for_width("inspect-pad-0-bar-0", 50)
         page.wait_for_text("inspect-count-3", "574 reads")
-        page.wait_for_text("inspect-lines", "....")
+        page.wait_for_text("inspect-lines", ". . . .")
         page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: centre")
         check(page.text("inspect-pad-0-title") == "Gamepad: pad 0, TestManette test pad",
               "page: the inspector names the pad " + repr(page.text("inspect-pad-0-title")))
@@ -441,7 +441,7 @@ def inspector_follows_the_pad(native, server, page_name):
         page.wait_for_text("inspect-count-1", "849 reads")  # 24 + 1100 x 0.75
         page.wait_for_text("inspect-pad-0-axis-0", "0.5000")
         page.wait_for_width("inspect-pad-0-bar-0", 75)
-        page.wait_for_text("inspect-lines", ".2..")
+        page.wait_for_text("inspect-lines", ". 2 . .")
         page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: up")
         check(page.js("return document.getElementById('inspect-pad-0-button-1').dataset.pressed") == "1",
               "page: the inspector does not show button 1 pressed")
@@ -499,7 +499,7 @@ def two_pads(native, server, page_name):
         page.move_pad([0.5, 0, 0, 0], [0], pad="__pad2")
         page.wait_for_picture("b", shots["b"])
         page.wait_for_text("inspect-count-3", "849 reads")
-        page.wait_for_text("inspect-lines", "..3.")
+        page.wait_for_text("inspect-lines", ". . 3 .")
         check(page.text("inspect-count-1") == "574 reads", "page: pad B moved port axis 1")
         check(page.text("inspect-pad-1-title") ==
               "Stick B (axes 3-4, buttons 3-4): pad 1, TestManette second test pad",
@@ -521,7 +521,7 @@ def two_pads(native, server, page_name):
         page.js("window.__padPresent = true; window.__pad2Present = false;")
         page.wait_for_picture("a-alone", shots["a-alone"])
         page.wait_for_text("inspect-count-3", "times out")
-        page.wait_for_text("inspect-lines", "....")
+        page.wait_for_text("inspect-lines", ". . . .")
         check(page.text("inspect-count-1") == "712 reads", "page: pad A does not drive axis 1: " +
               repr(page.text("inspect-count-1")))  # 24 + 1100 x 0.625, rounded
 
