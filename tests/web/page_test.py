@@ -47,11 +47,18 @@ navigator.getGamepads = () => [window.__padPresent ? window.__pad : null,
                                window.__pad2Present ? window.__pad2 : null, null, null];
 """
 
-# Counts the page's calls for the inspector's figures in window.__inspected.
+# Counts the page's calls for the inspector's figures in window.__inspected. Emscripten's
+# export puts the wasm function in its place when first called: the counter comes back after.
 COUNT_INSPECTIONS = """
 const inspect = Module._tm_inspect;
 window.__inspected = 0;
-Module._tm_inspect = function() { window.__inspected += 1; return inspect.apply(this, arguments); };
+const counting = function() {
+  window.__inspected += 1;
+  const r = inspect.apply(this, arguments);
+  Module._tm_inspect = counting;
+  return r;
+};
+Module._tm_inspect = counting;
 """
 
 # Counts animation frames in window.__animationFrames, up to arguments[0].
@@ -395,10 +402,11 @@ def from_disk(native, page_path):
 
 
 def inspector_follows_the_pad(native, server, page_name):
-    """The inspector's panel beside the canvas, shown and hidden by its button: its figures
-    follow the pad (the axis, its bar, the port's count; held still, no spread; R starts the
-    range again), the tester keeps its keys and the canvas its pixels, and hidden it asks the
-    program for nothing."""
+    """The inspector's panel beside the canvas, shown and hidden by its button (the mouse, then
+    the keyboard): its figures follow the pad (the axis, its bar, the port's count; held still,
+    no spread; R starts the range again), the tester keeps its keys and never gets the page's
+    (Tab, Space on the button), the canvas keeps its place and pixels, and hidden the panel asks
+    the program for nothing."""
     code, shots = native.shots("inspect", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
                                "80 shot chosen.png\n90 stick 0.5 0 0 0\n90 press 2\n150 shot moved.png\n"
                                "160 release 2\n160 key r\n230 shot again.png\n240 key esc\n")
@@ -412,6 +420,14 @@ def inspector_follows_the_pad(native, server, page_name):
               "page: the inspector is shown from the start")
         page.animation_frames(10)
         check(page.js("return window.__inspected") == 0, "page: the hidden inspector asked for figures")
+        # Tab leaves the canvas for the controls and is not the tester's.
+        page.js("document.getElementById('screen').focus();")
+        page.key(Keys.TAB)
+        check(page.js("return document.activeElement.id") not in ("screen", ""),
+              "page: Tab did not move to the controls")
+        page.animation_frames(10)  # the frames in which a key would have been recorded
+        check(recorded_keys(page) == [], f"page: the tester got {recorded_keys(page)}")
+        page.js("document.getElementById('screen').focus();")
         page.key(Keys.RETURN)
         page.wait_for_picture("chosen", shots["chosen"])
 
@@ -460,15 +476,28 @@ def inspector_follows_the_pad(native, server, page_name):
         page.wait_for_text("inspect-range-1", "849..849")
         page.wait_for_picture("again (the inspector shown)", shots["again"])
 
-        page.toggle_inspector()
-        check(page.js("return document.getElementById('inspector').hidden") is True,
-              "page: the button did not hide the inspector")
+        # Hidden from the keyboard: Space on the button is the button's, not the tester's.
+        keys = recorded_keys(page)
+        page.js("document.getElementById('inspect').focus();")
+        page.key(Keys.SPACE)
+        page.wait("the inspector hidden",
+                  lambda: page.js("return document.getElementById('inspector').hidden"))
+        check(page.js("return document.activeElement.id") == "inspect",
+              "page: the keyboard's press took the focus off the button")
         asked = page.js("return window.__inspected")
         page.animation_frames(10)
         check(page.js("return window.__inspected") == asked, "page: the hidden inspector asked for figures")
+        check(recorded_keys(page) == keys, f"page: the tester got {recorded_keys(page)[len(keys):]}")
+        page.wait_for_picture("again (the inspector hidden)", shots["again"])
         check(page.js(RECT, "screen") == canvas, "page: the canvas did not come back to its place")
     finally:
         page.close()
+
+
+def recorded_keys(page):
+    """The keys the tester was given, as the page's recording has them."""
+    return [l.split()[2] for l in page.js("return tm.recording").splitlines()
+            if not l.startswith("#") and l.split()[1:2] == ["key"]]
 
 
 def two_pads(native, server, page_name):
