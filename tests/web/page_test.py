@@ -216,15 +216,18 @@ class Page:
             raise AssertionError(f"page: #{element} shows {self.text(element)!r}, "
                                  f"never {want if not callable(want) else 'what was wanted'}")
 
-    def wait_for_width(self, element, percent):
-        """Waits until the element (a bar's filled part) is `percent` % of its bar."""
-        width = "return parseFloat(document.getElementById(arguments[0]).style.width)"
+    def wait_for_fill(self, element, fraction):
+        """Waits until the element (a bar's filled part, scaled along its bar) fills `fraction`
+        of it."""
+        fill = ("const e = document.getElementById(arguments[0]);"
+                "const m = /scaleX\\(([^)]*)\\)/.exec(e.style.transform);"
+                "return m ? parseFloat(m[1]) : null;")
         try:
             WebDriverWait(self.driver, BOUND_S, poll_frequency=0.05).until(
-                lambda d: self.js(width, element) == percent)
+                lambda d: self.js(fill, element) == fraction)
         except TimeoutException:
-            raise AssertionError(f"page: #{element} is {self.js(width, element)}% of its bar, "
-                                 f"never {percent}%")
+            raise AssertionError(f"page: #{element} fills {self.js(fill, element)} of its bar, "
+                                 f"never {fraction}")
 
     def animation_frames(self, count):
         """Lets `count` animation frames of the page go by."""
@@ -445,7 +448,7 @@ def inspector_follows_the_pad(native, server, page_name):
 
         page.wait_for_text("inspect-count-1", "574 reads")  # centred
         page.wait_for_text("inspect-pad-0-axis-0", "0.0000")
-        page.wait_for_width("inspect-pad-0-bar-0", 50)
+        page.wait_for_fill("inspect-pad-0-bar-0", 0.5)
         page.wait_for_text("inspect-count-3", "574 reads")
         page.wait_for_text("inspect-lines", ". . . .")
         page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: centre")
@@ -456,7 +459,7 @@ def inspector_follows_the_pad(native, server, page_name):
         page.move_pad([0.5, 0, 0, 0], [1, 12])  # B and the d-pad's up
         page.wait_for_text("inspect-count-1", "849 reads")  # 24 + 1100 x 0.75
         page.wait_for_text("inspect-pad-0-axis-0", "0.5000")
-        page.wait_for_width("inspect-pad-0-bar-0", 75)
+        page.wait_for_fill("inspect-pad-0-bar-0", 0.75)
         page.wait_for_text("inspect-lines", ". 2 . .")
         page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: up")
         check(page.js("return document.getElementById('inspect-pad-0-button-1').dataset.pressed") == "1",
