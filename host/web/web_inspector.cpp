@@ -24,24 +24,35 @@ std::string json_number(double v) {
 }
 
 std::string pad_json(const browser_gamepad& pad) {
-    std::string s =
-        std::string("{\"standard\":") + (pad.standard ? "true" : "false") + ",\"axes\":[";
-    for (std::size_t i = 0; i < pad.axes.size(); ++i)
-        s += (i != 0 ? "," : "") + json_number(pad.axes[i]);
+    std::string s = "{\"standard\":";
+    s += pad.standard ? "true" : "false";
+    s += ",\"axes\":[";
+    for (std::size_t i = 0; i < pad.axes.size(); ++i) {
+        if (i != 0)
+            s += ',';
+        s += json_number(pad.axes[i]);
+    }
     s += "],\"buttons\":[";
     for (std::size_t i = 0; i < pad.button_values.size(); ++i) {
         bool pressed = i < pad.button_pressed.size() && pad.button_pressed[i];
-        s += std::string(i != 0 ? "," : "") + "{\"value\":" + json_number(pad.button_values[i]) +
-             ",\"pressed\":" + (pressed ? "true" : "false") + "}";
+        if (i != 0)
+            s += ',';
+        s += "{\"value\":";
+        s += json_number(pad.button_values[i]);
+        s += ",\"pressed\":";
+        s += pressed ? "true}" : "false}";
     }
     s += "],\"hat\":";
     if (pad.standard) {
         hat_position hat = controller_from_gamepad(reading_from_standard_pad(pad)).hats[0];
-        s += "\"" + std::string(hat_name(hat)) + "\"";
+        s += '"';
+        s += hat_name(hat);
+        s += '"';
     } else {
         s += "null";
     }
-    return s + "}";
+    s += '}';
+    return s;
 }
 
 }  // namespace
@@ -50,10 +61,18 @@ std::string inspector_json(std::span<const std::optional<browser_gamepad>> stick
                            const port_figures& figures) {
     std::string s = "{\"sticks\":[";
     for (std::size_t i = 0; i < sticks.size(); ++i) {
-        s += std::string(i != 0 ? "," : "") + "{\"stick\":\"" + static_cast<char>('A' + i) +
-             "\",\"pad\":" + (sticks[i] ? pad_json(*sticks[i]) : std::string("null")) + "}";
+        if (i != 0)
+            s += ',';
+        s += "{\"stick\":\"";
+        s += static_cast<char>('A' + i);
+        s += "\",\"pad\":";
+        s += sticks[i] ? pad_json(*sticks[i]) : std::string("null");
+        s += '}';
     }
-    return s + "],\"port\":" + inspect_log_line(figures, figures.last_sample_us) + "}";
+    s += "],\"port\":";
+    s += inspect_log_line(figures, figures.last_sample_us);
+    s += '}';
+    return s;
 }
 
 }  // namespace host
