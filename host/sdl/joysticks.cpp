@@ -101,8 +101,11 @@ std::string hat_words_from_sdl(Uint8 hat) {
     if (hat & SDL_HAT_DOWN)
         words = "down";
     for (auto [bit, word] : {std::pair{SDL_HAT_RIGHT, "right"}, std::pair{SDL_HAT_LEFT, "left"}})
-        if (hat & bit)
-            words += (words.empty() ? "" : "-") + std::string(word);
+        if (hat & bit) {
+            if (!words.empty())
+                words += '-';
+            words += word;
+        }
     return words.empty() ? "centre" : words;
 }
 
