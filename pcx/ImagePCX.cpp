@@ -519,11 +519,12 @@ std::int16_t Centre(std::uint16_t resolution, std::uint32_t taille) {
 
 void Initialise() {}
 
-void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom) {
-    Fichier& fichier = Tampon::FichierLecture;
-    std::uint8_t code = Fichiers::OuvreFichier(fichier, 0, nom, cp437("pcx"));
-    Fichiers::VerifieFichier(code, ContexteOuverture, nom);
+namespace {
 
+// The picture from the open file, read from where it stands (its start):
+// header, lines, palette. Leaves the file open and the read buffer taken.
+void Dessine(std::int16_t x, std::int16_t y, const Chaine& nom) {
+    Fichier& fichier = Tampon::FichierLecture;
     DosLitFichier(fichier, &EntetePCX, sizeof(EntetePCX));
     Profondeur = static_cast<std::uint8_t>(EntetePCX.BitsPerPixel * EntetePCX.NPlanes);
 
@@ -595,8 +596,22 @@ void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom) {
             LignePCX[i] = static_cast<std::uint8_t>(LignePCX[i] >> 2);
         Palette::FixePalette(LignePCX.data(), 0, 256);
     }
+}
 
+}  // namespace
+
+void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom) {
+    Fichier& fichier = Tampon::FichierLecture;
+    std::uint8_t code = Fichiers::OuvreFichier(fichier, 0, nom, cp437("pcx"));
+    Fichiers::VerifieFichier(code, ContexteOuverture, nom);
+    Dessine(x, y, nom);
     DosFermeFichier(fichier);
+    Tampon::LibereTampon();
+}
+
+void AfficheImagePCXOuverte(std::int16_t x, std::int16_t y, Chaine nom) {
+    DosPlaceFichier(Tampon::FichierLecture, 0);
+    Dessine(x, y, nom);
     Tampon::LibereTampon();
 }
 

@@ -36,5 +36,11 @@ extern std::uint16_t LongueurLigne;
 
 void Initialise();  // nothing to do
 void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom);
+// The same picture from Tampon::FichierLecture, already open on it (and so
+// already read whole by DOS), from its start; the file is left open. What
+// AfficheImagePCX does without the open and the close, for timing the
+// decoder apart from the host's file reads; `nom` only names the picture in
+// the messages.
+void AfficheImagePCXOuverte(std::int16_t x, std::int16_t y, Chaine nom);
 
 }  // namespace ImagePCX

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -67,6 +69,43 @@ TEST(AfficheImagePCX, OpensReadOnlyAndGivesEverythingBack) {
     EXPECT_FALSE(Tampon::FichierLecture.ouvert);
     for (const auto& h : m.f.pc().dos().handles)
         EXPECT_FALSE(h.open);
+}
+
+TEST(AfficheImagePCX, FromTheOpenFileTheSamePictureEachTimeAndTheFileLeftOpen) {
+    for (std::uint8_t planes : {1, 3}) {
+        SCOPED_TRACE(planes);
+        const int bits = planes == 1 ? 8 : 24;
+        std::vector<std::uint8_t> pixels(static_cast<std::size_t>(30 * 7 * planes));
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint8_t>(i / 5 * 37);
+        const std::vector<std::uint8_t> file =
+            planes == 1 ? pcx_8bit(30, 7, pixels, ramp_palette()) : pcx_24bit(30, 7, pixels);
+        std::vector<std::uint8_t> expected;
+        std::array<std::uint8_t, 768> dac{};
+        {
+            pcx_machine shown(320, 200, bits);
+            ASSERT_EQ(shown.show(file), ends);
+            const auto vram = shown.f.pc().video_memory().begin();
+            expected.assign(vram, vram + 320 * 3 * 8);
+            dac = shown.f.pc().dac().rgb;
+        }
+
+        pcx_machine m(320, 200, bits);
+        testing_support::write_file(m.folder / "image.pcx", file);
+        Chaine nom("image.pcx");
+        ASSERT_EQ(Fichiers::OuvreFichier(Tampon::FichierLecture, 0, nom, Chaine("pcx")), 0);
+        const std::uint32_t libre = MemoireLibre();
+        // Twice: the second draw starts again from the header.
+        for (int fois = 0; fois < 2; ++fois) {
+            ASSERT_EQ(exit_code_of([&] { ImagePCX::AfficheImagePCXOuverte(0, 0, nom); }), ends);
+            EXPECT_TRUE(
+                std::equal(expected.begin(), expected.end(), m.f.pc().video_memory().begin()));
+            EXPECT_EQ(m.f.pc().dac().rgb, dac);
+            EXPECT_EQ(MemoireLibre(), libre);
+            EXPECT_TRUE(Tampon::FichierLecture.ouvert);
+        }
+        DosFermeFichier(Tampon::FichierLecture);
+    }
 }
 
 TEST(AfficheImagePCX, HeaderTestsInOrderFirstFailureOnly) {

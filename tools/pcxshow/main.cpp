@@ -1,7 +1,7 @@
 // pcxshow: shows one PCX picture with the tester's reader on the emulated PC
 // and writes what came out.
 //
-//   pcxshow FILE [--mode WxHxBITS] [--png OUT] [--raw OUT] [--repeat N]
+//   pcxshow FILE [--mode WxHxBITS] [--png OUT] [--raw OUT] [--repeat N] [--time N]
 //
 // The mode (320x200x8 by default) is launched as the tester launches its
 // own, then AfficheImagePCX(0, 0, FILE) draws the picture; FILE's folder is
@@ -9,6 +9,15 @@
 // --raw the first W x H pixels of video memory (W x bytes-per-pixel a row,
 // from offset 0), then for 8-bit modes the 768 DAC bytes; --repeat N draws N
 // times and prints the median time of one AfficheImagePCX in microseconds.
+//
+// --time N times the decoder apart from the file: the file is opened once
+// (DOS reads it whole into memory at the open) and each draw takes it from
+// there, AfficheImagePCXOuverte; and, separately, the whole AfficheImagePCX,
+// its open, read and close included. After one untimed draw of each kind
+// (the first touches fresh memory), N rounds of one draw of each, and two
+// lines of N times of one call in microseconds, in the order run:
+//   memory_us T1 .. TN
+//   file_us T1 .. TN
 // A fatal screen is printed as text and its exit code is pcxshow's.
 #include <unistd.h>
 
@@ -20,6 +29,8 @@
 #include <string>
 #include <vector>
 
+#include "files/Fichiers.h"
+#include "files/Tampon.h"
 #include "host/common/screen.h"
 #include "host/png/png_file.h"
 #include "pcx/ImagePCX.h"
@@ -54,11 +65,13 @@ struct options {
     int width = 320, height = 200, bits = 8;
     std::string png, raw;
     int repeat = 0;
+    int time = 0;
 };
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: pcxshow FILE [--mode WxHxBITS] [--png OUT] [--raw OUT] [--repeat N]\n");
+                 "usage: pcxshow FILE [--mode WxHxBITS] [--png OUT] [--raw OUT] [--repeat N] "
+                 "[--time N]\n");
     return 64;
 }
 
@@ -78,6 +91,10 @@ bool parse(int argc, char** argv, options& o) {
         } else if (a == "--repeat" && has_value) {
             o.repeat = std::atoi(argv[++i]);
             if (o.repeat <= 0)
+                return false;
+        } else if (a == "--time" && has_value) {
+            o.time = std::atoi(argv[++i]);
+            if (o.time <= 0)
                 return false;
         } else if (!a.empty() && a[0] != '-' && o.file.empty()) {
             o.file = a;
@@ -105,6 +122,44 @@ bool write_raw(const platform::machine& m, const options& o) {
     return std::fclose(out) == 0 && ok;
 }
 
+double elapsed_us(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - since)
+        .count();
+}
+
+// --time: `rounds` rounds of one draw from the file opened once and one whole
+// AfficheImagePCX, after one untimed draw of each.
+void time_draws(Chaine nom, int rounds, std::vector<double>& memory_us,
+                std::vector<double>& file_us) {
+    Fichier& fichier = Tampon::FichierLecture;
+    Chaine ouvert = nom;
+    Fichiers::VerifieFichier(Fichiers::OuvreFichier(fichier, 0, ouvert, cp437("pcx")),
+                             cp437("pcxshow"), ouvert);
+    // AfficheImagePCX opens its own file into the same Fichier: the one kept
+    // open for the draws from memory is set aside meanwhile.
+    const Fichier garde = fichier;
+    ImagePCX::AfficheImagePCXOuverte(0, 0, nom);
+    ImagePCX::AfficheImagePCX(0, 0, nom);
+    fichier = garde;
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = std::chrono::steady_clock::now();
+        ImagePCX::AfficheImagePCXOuverte(0, 0, nom);
+        memory_us.push_back(elapsed_us(t0));
+        t0 = std::chrono::steady_clock::now();
+        ImagePCX::AfficheImagePCX(0, 0, nom);
+        file_us.push_back(elapsed_us(t0));
+        fichier = garde;
+    }
+    DosFermeFichier(fichier);
+}
+
+void print_times(const char* name, const std::vector<double>& times) {
+    std::printf("%s", name);
+    for (double t : times)
+        std::printf(" %.1f", t);
+    std::printf("\n");
+}
+
 int run(const options& o) {
     std::filesystem::path path = std::filesystem::absolute(o.file);
     show_host h;
@@ -113,19 +168,23 @@ int run(const options& o) {
     platform::machine m(h, config);
     platform::set_current(&m);
 
-    std::vector<double> times_us;
+    std::vector<double> times_us, memory_us, file_us;
     int code = -1;
     try {
         testing_support::initialise_pcx_modules();
         Vesa2::LanceMode(static_cast<std::uint16_t>(o.width), static_cast<std::uint16_t>(o.height),
                          static_cast<std::uint8_t>(o.bits));
         Chaine nom(path.filename().string());
-        int runs = std::max(o.repeat, 1);
-        for (int i = 0; i < runs; ++i) {
-            auto t0 = std::chrono::steady_clock::now();
-            ImagePCX::AfficheImagePCX(0, 0, nom);
-            auto t1 = std::chrono::steady_clock::now();
-            times_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        if (o.time > 0) {
+            time_draws(nom, o.time, memory_us, file_us);
+        } else {
+            int runs = std::max(o.repeat, 1);
+            for (int i = 0; i < runs; ++i) {
+                auto t0 = std::chrono::steady_clock::now();
+                ImagePCX::AfficheImagePCX(0, 0, nom);
+                auto t1 = std::chrono::steady_clock::now();
+                times_us.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+            }
         }
     } catch (const platform::program_end& e) {
         code = e.code;
@@ -151,7 +210,10 @@ int run(const options& o) {
     }
     if (code >= 0)
         return code;
-    if (o.repeat > 0) {
+    if (o.time > 0) {
+        print_times("memory_us", memory_us);
+        print_times("file_us", file_us);
+    } else if (o.repeat > 0) {
         std::sort(times_us.begin(), times_us.end());
         std::size_t n = times_us.size();
         double median = n % 2 == 1 ? times_us[n / 2] : (times_us[n / 2 - 1] + times_us[n / 2]) / 2;
