@@ -5,12 +5,21 @@
 // the largest, 1280x1024: the lines are decoded whole all the same). One
 // iteration is one whole call: open, header, the decode and the block writes
 // of every line, the palette, the close.
+//
+// The 8-bit photographic pictures come twice: with the palette in the order
+// of the levels (index = level, as Pillow writes a grey picture), and in an
+// order unrelated to them (as netpbm's writer lists the colours it meets),
+// where the indices of C0h and above that need a run of one are scattered
+// among the single bytes instead of lying in bands. And BM_Copy<size>: a
+// memory copy of as many bytes as the picture's pixels, line by line, what a
+// flat picture's decode is measured against.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -74,7 +83,10 @@ std::vector<std::uint8_t> make_picture(int width, int height, int planes) {
 // What a photograph gives an encoder: smooth light with fine grain, so that
 // most runs are short and many pixels stand alone; or a flat drawing: a few
 // colours in large areas, long runs. Each plane its own light.
-std::vector<std::uint8_t> make_kind(bool photographic, int width, int height, int planes) {
+enum class palette_order { levels, scattered };
+
+std::vector<std::uint8_t> make_kind(bool photographic, int width, int height, int planes,
+                                    palette_order order = palette_order::levels) {
     std::vector<std::uint8_t> file = header(width, height, planes);
     std::uint32_t seed = 2024;
     std::vector<std::uint8_t> line(static_cast<std::size_t>(width));
@@ -91,8 +103,10 @@ std::vector<std::uint8_t> make_kind(bool photographic, int width, int height, in
                     const int area = (x / 96 + (y / 72) * 3 + p) % 5;
                     v = (x + y) % 200 == 0 ? 255 : area * 50;  // and a thin diagonal
                 }
-                line[static_cast<std::size_t>(x)] =
-                    static_cast<std::uint8_t>(std::clamp(v, 0, 255));
+                v = std::clamp(v, 0, 255);
+                if (order == palette_order::scattered)
+                    v = (v * 107) & 255;  // odd: each level its own index
+                line[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(v);
             }
             testing_support::pcx_encode(line.data(), line.size(), file);
         }
@@ -100,7 +114,7 @@ std::vector<std::uint8_t> make_kind(bool photographic, int width, int height, in
     if (planes == 1) {
         file.push_back(0x0C);
         for (int i = 0; i < 768; ++i)
-            file.push_back(static_cast<std::uint8_t>(i / 3));
+            file.push_back(static_cast<std::uint8_t>(i / 3));  // not the levels': no matter here
     }
     return file;
 }
@@ -163,26 +177,65 @@ void BM_Picture1024x768x24(benchmark::State& state) {
     std::filesystem::remove(file);
 }
 
-// Registers BM_Photo<W>x<H>x<bits> and BM_Flat<W>x<H>x<bits>.
+// Registers BM_Photo<W>x<H>x<bits>, BM_PhotoScattered<W>x<H>x8, BM_Flat<W>x<H>x<bits> and
+// BM_Copy<W>x<H>x<bits>.
 const bool kinds_registered = [] {
     struct taille {
         std::uint16_t width, height, mode_width, mode_height;
     };
     const taille tailles[] = {
         {640, 480, 640, 480}, {1024, 768, 1024, 768}, {1600, 1200, 1280, 1024}};
-    for (bool photographic : {true, false})
+    struct sorte {
+        const char* name;
+        bool photographic;
+        palette_order order;
+        bool only_8;
+    };
+    const sorte sortes[] = {{"BM_Photo", true, palette_order::levels, false},
+                            {"BM_PhotoScattered", true, palette_order::scattered, true},
+                            {"BM_Flat", false, palette_order::levels, false}};
+    for (const sorte& k : sortes)
         for (const taille& t : tailles)
             for (std::uint8_t bits : {std::uint8_t{8}, std::uint8_t{24}}) {
-                const std::string name = std::string(photographic ? "BM_Photo" : "BM_Flat") +
-                                         std::to_string(t.width) + "x" + std::to_string(t.height) +
-                                         "x" + std::to_string(bits);
+                if (k.only_8 && bits != 8)
+                    continue;
+                const std::string name = std::string(k.name) + std::to_string(t.width) + "x" +
+                                         std::to_string(t.height) + "x" + std::to_string(bits);
                 benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
                     std::filesystem::path file = bench_folder() / (name + ".pcx");
-                    write(file, make_kind(photographic, t.width, t.height, bits / 8));
+                    write(file, make_kind(k.photographic, t.width, t.height, bits / 8, k.order));
                     show(state, file, t.mode_width, t.mode_height, bits);
                     std::filesystem::remove(file);
                 })->Unit(benchmark::kMicrosecond);
             }
+    for (const taille& t : tailles)
+        for (std::uint8_t bits : {std::uint8_t{8}, std::uint8_t{24}}) {
+            const std::string name = "BM_Copy" + std::to_string(t.width) + "x" +
+                                     std::to_string(t.height) + "x" + std::to_string(bits);
+            const std::size_t line = std::size_t{t.width} * (bits / 8);
+            const std::size_t bytes = line * t.height;
+            benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+                std::vector<std::uint8_t> from(bytes, 7), to(bytes);
+                for (auto _ : state) {
+                    // In pieces of 32 bytes, the tail of each line last: the
+                    // library's memcpy of a line of 2 KB and more (rep movsb)
+                    // is many times slower on some processors, depending on
+                    // where the two lines lie.
+                    for (std::size_t at = 0; at < bytes; at += line) {
+                        std::uint8_t* const o = to.data() + at;
+                        const std::uint8_t* const i = from.data() + at;
+                        std::size_t k = 0;
+                        for (; k + 32 <= line; k += 32)
+                            std::memcpy(o + k, i + k, 32);
+                        std::memcpy(o + line - 32, i + line - 32, 32);
+                        benchmark::ClobberMemory();
+                    }
+                }
+                benchmark::DoNotOptimize(to.data());
+                state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                                        static_cast<std::int64_t>(bytes));
+            })->Unit(benchmark::kMicrosecond);
+        }
     return true;
 }();
 

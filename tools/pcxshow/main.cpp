@@ -18,6 +18,10 @@
 // lines of N times of one call in microseconds, in the order run:
 //   memory_us T1 .. TN
 //   file_us T1 .. TN
+//   copy_us T1 .. TN
+// the last of a memory copy of as many bytes as the picture's pixels
+// (width x height x 1 or 3), line by line, in each round too: what a decode
+// can be held against.
 // A fatal screen is printed as text and its exit code is pcxshow's.
 #include <unistd.h>
 
@@ -25,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -127,10 +132,22 @@ double elapsed_us(std::chrono::steady_clock::time_point since) {
         .count();
 }
 
+// `lines` lines of `line` bytes in pieces of 32 (the library's memcpy of a
+// line of 2 KB and more, rep movsb, is many times slower on some processors
+// depending on where the lines lie). Up to 31 bytes past the last line.
+void copy_lines(std::uint8_t* to, const std::uint8_t* from, std::size_t line, std::size_t lines) {
+    for (std::size_t y = 0; y < lines; ++y, to += line, from += line) {
+        for (std::size_t k = 0; k < line; k += 32)
+            std::memcpy(to + k, from + k, 32);
+        // Kept a loop of its own copies, not turned into a call of memcpy.
+        asm volatile("" : : "r"(to) : "memory");
+    }
+}
+
 // --time: `rounds` rounds of one draw from the file opened once and one whole
 // AfficheImagePCX, after one untimed draw of each.
 void time_draws(Chaine nom, int rounds, std::vector<double>& memory_us,
-                std::vector<double>& file_us) {
+                std::vector<double>& file_us, std::vector<double>& copy_us) {
     Fichier& fichier = Tampon::FichierLecture;
     Chaine ouvert = nom;
     Fichiers::VerifieFichier(Fichiers::OuvreFichier(fichier, 0, ouvert, cp437("pcx")),
@@ -141,6 +158,11 @@ void time_draws(Chaine nom, int rounds, std::vector<double>& memory_us,
     ImagePCX::AfficheImagePCXOuverte(0, 0, nom);
     ImagePCX::AfficheImagePCX(0, 0, nom);
     fichier = garde;
+    const ImagePCX::EntetePCXT& entete = ImagePCX::EntetePCX;
+    const std::size_t line = std::size_t{entete.BitsPerPixel} * entete.NPlanes / 8 *
+                             (std::size_t{entete.Xmax} - entete.Xmin + 1);
+    const std::size_t lines = std::size_t{entete.Ymax} - entete.Ymin + 1;
+    std::vector<std::uint8_t> from(line * lines + 32, 7), to(line * lines + 32);
     for (int i = 0; i < rounds; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         ImagePCX::AfficheImagePCXOuverte(0, 0, nom);
@@ -149,6 +171,9 @@ void time_draws(Chaine nom, int rounds, std::vector<double>& memory_us,
         ImagePCX::AfficheImagePCX(0, 0, nom);
         file_us.push_back(elapsed_us(t0));
         fichier = garde;
+        t0 = std::chrono::steady_clock::now();
+        copy_lines(to.data(), from.data(), line, lines);
+        copy_us.push_back(elapsed_us(t0));
     }
     DosFermeFichier(fichier);
 }
@@ -168,7 +193,7 @@ int run(const options& o) {
     platform::machine m(h, config);
     platform::set_current(&m);
 
-    std::vector<double> times_us, memory_us, file_us;
+    std::vector<double> times_us, memory_us, file_us, copy_us;
     int code = -1;
     try {
         testing_support::initialise_pcx_modules();
@@ -176,7 +201,7 @@ int run(const options& o) {
                          static_cast<std::uint8_t>(o.bits));
         Chaine nom(path.filename().string());
         if (o.time > 0) {
-            time_draws(nom, o.time, memory_us, file_us);
+            time_draws(nom, o.time, memory_us, file_us, copy_us);
         } else {
             int runs = std::max(o.repeat, 1);
             for (int i = 0; i < runs; ++i) {
@@ -213,6 +238,7 @@ int run(const options& o) {
     if (o.time > 0) {
         print_times("memory_us", memory_us);
         print_times("file_us", file_us);
+        print_times("copy_us", copy_us);
     } else if (o.repeat > 0) {
         std::sort(times_us.begin(), times_us.end());
         std::size_t n = times_us.size();
