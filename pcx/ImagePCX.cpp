@@ -30,6 +30,9 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "draw/Palette.h"
 #include "errors/Erreurs.h"
@@ -211,14 +214,20 @@ inline std::uint64_t OctetsHauts(const std::uint8_t* octets) {
 // values alternate, the first being a count; a byte below C0h is never a
 // count. Rows that start at an even byte have their counts at the even
 // bytes, the others at the odd ones.
-inline std::uint64_t Comptes(const std::uint8_t* octets) {
+//
+// ComptesDesHauts does it from the bytes of C0h and above (bit k for byte k),
+// for up to 64 bytes.
+inline std::uint64_t ComptesDesHauts(const std::uint64_t hauts) {
     constexpr std::uint64_t Pairs = 0x5555555555555555ull;
-    const std::uint64_t hauts = OctetsHauts(octets);
     const std::uint64_t debuts = hauts & ~(hauts << 1);
     // Adding its first bit to a row clears the whole row: what it clears
     // among `hauts` are the rows that start at an even byte.
     const std::uint64_t rangees_paires = hauts & ~(hauts + (debuts & Pairs));
     return (rangees_paires & Pairs) | (hauts & ~rangees_paires & ~Pairs);
+}
+
+inline std::uint64_t Comptes(const std::uint8_t* octets) {
+    return ComptesDesHauts(OctetsHauts(octets));
 }
 
 // Bytes that the fast path of DecodePlan wants ahead in the read buffer: a
@@ -230,8 +239,8 @@ constexpr std::size_t AvanceBloc = 64 + 1 + 15;
 // ahead of `lu` in the buffer (`fin` ends them), each block starting on an
 // item. The counts of a block are found all at once (Comptes); then each run
 // with the single bytes before it costs one copy and one fill, and the end
-// of the line is looked for once per run. Gives the pixels counted so far;
-// `lu` is left on the next item.
+// of the line is looked for once per run. At most `blocs` blocks. Gives the
+// pixels counted so far; `lu` is left on the next item.
 //
 // The stores of sixteen bytes go up to sixteen bytes past the item they
 // write, which the next items rewrite; past the last item of the line
@@ -241,13 +250,15 @@ constexpr std::size_t AvanceBloc = 64 + 1 + 15;
 // real end of the line's last item.
 std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte,
                           const std::uint32_t longueur, const std::uint8_t*& lu,
-                          const std::uint8_t* const fin, const bool exactes) {
+                          const std::uint8_t* const fin, const bool exactes,
+                          std::uint32_t blocs = ~std::uint32_t{0}) {
     std::uint8_t* o = sortie + compte;
     std::uint8_t* const fin_ligne = sortie + longueur;
     // An item that ends past this ends the line, or is written exactly.
     const std::ptrdiff_t marge = static_cast<std::ptrdiff_t>(longueur) - (exactes ? 16 : 1);
     const std::uint8_t* bloc = lu;
-    while (o < fin_ligne && static_cast<std::size_t>(fin - bloc) >= AvanceBloc) {
+    for (; blocs != 0 && o < fin_ligne && static_cast<std::size_t>(fin - bloc) >= AvanceBloc;
+         --blocs) {
         std::uint64_t comptes = Comptes(bloc);
         const std::uint8_t* item = bloc;  // the next item of the block
         while (comptes != 0) {
@@ -311,6 +322,127 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
     return static_cast<std::uint32_t>(o - sortie);
 }
 
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+#define FENETRES_AVX2 1
+
+// For each of 32 bytes j + 1 (j the byte of the output), against the ends
+// of the items of a window: byte j of the output comes from the item that
+// covers it, the first whose end is past j. A search by halves among the
+// ends, 32 bytes at once: four lookups of the byte shuffle. `fins` are the
+// sixteen ends (non-decreasing, at most 64) in each half; gives for each
+// output byte the byte of the window it comes from.
+__attribute__((target("avx2"))) inline __m256i Sources(const __m256i fins, const __m256i j_plus_1) {
+    __m256i indice = _mm256_setzero_si256();
+    for (const int pas : {8, 4, 2}) {
+        const __m256i fin = _mm256_shuffle_epi8(
+            fins, _mm256_add_epi8(indice, _mm256_set1_epi8(static_cast<char>(pas - 1))));
+        // fin <= j: the item ends before j, byte j comes from a later one.
+        indice =
+            _mm256_add_epi8(indice, _mm256_and_si256(_mm256_cmpgt_epi8(j_plus_1, fin),
+                                                     _mm256_set1_epi8(static_cast<char>(pas))));
+    }
+    return _mm256_sub_epi8(indice, _mm256_cmpgt_epi8(j_plus_1, _mm256_shuffle_epi8(fins, indice)));
+}
+
+// The fast path of DecodePlan on pictures with short runs: windows of
+// sixteen bytes of the data, each starting on an item, decoded at once
+// while the line has more than 32 pixels left. In a window, each byte's
+// share of the output (1 for a single byte, 0 for a count, the count for the
+// value after it) is added up into where each item ends; then each output
+// byte is looked up among those ends and fetched from the window with the
+// byte shuffle, 32 bytes in one store. AVX2 (x86 processors since 2013 and
+// 2015), asked of the processor at run time, as the build targets plain
+// x86-64; without it DecodeBlocs does all. A count on the window's last
+// byte, whose value lies beyond it, is left to the next window. Stops at a
+// window that gives more than 32 pixels (longer runs, DecodeBlocs's), near
+// the end of the line, or when fewer than 16 bytes lie ahead of `lu` in the
+// buffer (`fin` ends them). Gives the pixels counted so far, `lu` left on the
+// next item; writes nothing past the line.
+__attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const sortie,
+                                                             const std::uint32_t compte,
+                                                             const std::uint32_t longueur,
+                                                             const std::uint8_t*& lu,
+                                                             const std::uint8_t* const fin) {
+    std::uint8_t* o = sortie + compte;
+    std::uint8_t* const fin_ligne = sortie + longueur;
+    const std::uint8_t* item = lu;
+    const __m128i six_bits = _mm_set1_epi8(0x3F);
+    const __m128i un = _mm_set1_epi8(1);
+    const __m128i plafond = _mm_set1_epi8(64);
+    const __m128i haut = _mm_set1_epi8(static_cast<char>(0xC0));
+    // Bit k of a 16-bit mask onto byte k: its byte repeated, then one bit of each.
+    const __m128i repete = _mm_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1);
+    const __m128i bit = _mm_setr_epi8(1, 2, 4, 8, 16, 32, 64, static_cast<char>(0x80), 1, 2, 4, 8,
+                                      16, 32, 64, static_cast<char>(0x80));
+    const __m256i rangs =
+        _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21,
+                         22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32);
+
+    // The window at `fenetre` with its counts (bit k for byte k), while o
+    // lies more than 32 bytes before the end of the line. False, and nothing
+    // written, when it gives more than 32 pixels.
+    const auto fenetre_decodee = [&](const std::uint8_t* const fenetre, const std::uint32_t comptes)
+        __attribute__((target("avx2"), always_inline)) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fenetre));
+        __m128i est_compte = _mm_shuffle_epi8(_mm_cvtsi32_si128(static_cast<int>(comptes)), repete);
+        est_compte = _mm_cmpeq_epi8(_mm_and_si128(est_compte, bit), bit);
+        const __m128i est_valeur = _mm_slli_si128(est_compte, 1);
+        const __m128i nombre = _mm_slli_si128(_mm_and_si128(v, six_bits), 1);
+        const __m128i part =
+            _mm_or_si128(_mm_and_si128(est_valeur, nombre),
+                         _mm_andnot_si128(_mm_or_si128(est_compte, est_valeur), un));
+        // Where each byte's share ends, added up (held at 255).
+        __m128i fins = _mm_adds_epu8(part, _mm_slli_si128(part, 1));
+        fins = _mm_adds_epu8(fins, _mm_slli_si128(fins, 2));
+        fins = _mm_adds_epu8(fins, _mm_slli_si128(fins, 4));
+        fins = _mm_adds_epu8(fins, _mm_slli_si128(fins, 8));
+        const auto total = static_cast<std::uint32_t>(_mm_extract_epi16(fins, 7)) >> 8;
+        if (total > 32)
+            return false;
+        // o + total < the end of the line: every item of the window lies
+        // within it. Both halves of the 32 bytes look up the same window.
+        const __m256i sources =
+            Sources(_mm256_broadcastsi128_si256(_mm_min_epu8(fins, plafond)), rangs);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                            _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(v), sources));
+        o += total;
+        return true;
+    };
+
+    // Four windows (at most 128 pixels) to a block of 64 bytes whose counts
+    // are found at once; the last window ends by byte 63. Where each starts
+    // follows from the counts alone, not from what the one before gives.
+    while (o + 128 < fin_ligne && static_cast<std::size_t>(fin - item) >= AvanceBloc) {
+        const std::uint8_t* const bloc = item;
+        const std::uint64_t comptes_bloc = Comptes(bloc);
+        std::uint32_t position = 0;
+        for (std::uint32_t k = 0; k < 4; ++k) {
+            const auto comptes = static_cast<std::uint32_t>(comptes_bloc >> position) & 0xFFFFu;
+            if (!fenetre_decodee(bloc + position, comptes)) {
+                lu = bloc + position;
+                return static_cast<std::uint32_t>(o - sortie);
+            }
+            // A count on the window's last byte goes with the next window.
+            position += 16 - (comptes >> 15);
+        }
+        item = bloc + position;
+    }
+    // Then window by window up to 32 pixels before the end of the line, each
+    // finding its own counts.
+    while (o + 32 < fin_ligne && fin - item >= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(item));
+        const auto hauts = static_cast<std::uint32_t>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(v, haut), haut)));
+        const auto comptes = static_cast<std::uint32_t>(ComptesDesHauts(hauts));
+        if (!fenetre_decodee(item, comptes))
+            break;
+        item += 16 - (comptes >> 15);
+    }
+    lu = item;
+    return static_cast<std::uint32_t>(o - sortie);
+}
+#endif
+
 // One plane of a line: `longueur` pixels counted, one byte each, written
 // from `sortie` on. A run may end past them; the rest of a run is never
 // carried over to the next plane or line.
@@ -358,6 +490,18 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur,
         }
         const std::uint8_t* lu = debut;
         const std::uint8_t* const fin = debut + disponibles;
+#if defined(FENETRES_AVX2)
+        // Windows while they can be had, a block of DecodeBlocs after each
+        // stop at longer runs; DecodeBlocs below ends the line.
+        static const bool fenetres = __builtin_cpu_supports("avx2") != 0;
+        while (fenetres && compte + 32 < longueur &&
+               static_cast<std::size_t>(fin - lu) >= AvanceBloc) {
+            compte = DecodeFenetres(sortie, compte, longueur, lu, fin);
+            if (compte + 32 >= longueur || static_cast<std::size_t>(fin - lu) < AvanceBloc)
+                break;
+            compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee, 1);
+        }
+#endif
         if (static_cast<std::size_t>(fin - lu) >= AvanceBloc)
             compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee);
         while (compte < longueur && fin - lu >= 2) {
