@@ -409,24 +409,100 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
         return true;
     };
 
-    // Four windows (at most 128 pixels) to a block of 64 bytes whose counts
-    // are found at once; the last window ends by byte 63. Where each starts
-    // follows from the counts alone, not from what the one before gives.
-    while (o + 128 < fin_ligne && static_cast<std::size_t>(fin - item) >= AvanceBloc) {
-        const std::uint8_t* const bloc = item;
-        const std::uint64_t comptes_bloc = Comptes(bloc);
-        std::uint32_t position = 0;
-        for (std::uint32_t k = 0; k < 4; ++k) {
-            const auto comptes = static_cast<std::uint32_t>(comptes_bloc >> position) & 0xFFFFu;
-            if (!fenetre_decodee(bloc + position, comptes)) {
-                lu = bloc + position;
-                return static_cast<std::uint32_t>(o - sortie);
+    // Blocks of 64 bytes one after the other, with four windows in each at
+    // fixed places. A count on a window's last byte gives its run in the
+    // next window, whose first byte, its value, counts its share there;
+    // from one block to the next only that carries, and the loads never
+    // wait on what the decode finds.
+    const __m256i haut_32 = _mm256_set1_epi8(static_cast<char>(0xC0));
+    const __m256i six_bits_32 = _mm256_set1_epi8(0x3F);
+    const __m256i un_32 = _mm256_set1_epi8(1);
+    const __m256i plafond_32 = _mm256_set1_epi8(64);
+    const __m256i repete_32 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
+                                               2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
+    const __m256i bit_32 = _mm256_broadcastsi128_si256(bit);
+    // Bit k of a 32-bit mask onto byte k of 32.
+    const auto etend = [&](const std::uint32_t masque)
+        __attribute__((target("avx2"), always_inline)) {
+        const __m256i octets =
+            _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(masque)), repete_32);
+        return _mm256_cmpeq_epi8(_mm256_and_si256(octets, bit_32), bit_32);
+    };
+    // Each half's bytes added up from its start (held at 255).
+    const auto cumule = [&](__m256i x) __attribute__((target("avx2"), always_inline)) {
+        x = _mm256_adds_epu8(x, _mm256_slli_si256(x, 1));
+        x = _mm256_adds_epu8(x, _mm256_slli_si256(x, 2));
+        x = _mm256_adds_epu8(x, _mm256_slli_si256(x, 4));
+        return _mm256_adds_epu8(x, _mm256_slli_si256(x, 8));
+    };
+    const auto hauts_de = [&](const __m256i v) __attribute__((target("avx2"), always_inline)) {
+        return static_cast<std::uint32_t>(
+            _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, haut_32), haut_32)));
+    };
+    std::uint64_t retenue = 0;  // 1: the block's first byte is the value of a count before it
+    __m256i precedent = _mm256_setzero_si256();  // the 32 bytes before the block
+    const std::uint8_t* bloc = item;
+    while (o + 128 < fin_ligne && fin - bloc >= 64) {
+        const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bloc));
+        const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bloc + 32));
+        const std::uint64_t hauts = hauts_de(v0) | std::uint64_t{hauts_de(v1)} << 32;
+        // A value carried in is no count, whatever its two top bits.
+        const std::uint64_t comptes = ComptesDesHauts(hauts & ~retenue);
+        const std::uint64_t valeurs = comptes << 1 | retenue;
+        // Each byte's share: 1 for a single byte, 0 for a count, the count
+        // (the byte before) for a value.
+        const auto parts = [&](const __m256i v, const __m256i avant, const std::uint32_t c,
+                               const std::uint32_t w)
+            __attribute__((target("avx2"), always_inline)) {
+            const __m256i nombre = _mm256_and_si256(
+                _mm256_alignr_epi8(v, _mm256_permute2x128_si256(avant, v, 0x21), 15), six_bits_32);
+            const __m256i est_compte = etend(c), est_valeur = etend(w);
+            return _mm256_or_si256(
+                _mm256_and_si256(est_valeur, nombre),
+                _mm256_andnot_si256(_mm256_or_si256(est_compte, est_valeur), un_32));
+        };
+        const __m256i f0 = cumule(parts(v0, precedent, static_cast<std::uint32_t>(comptes),
+                                        static_cast<std::uint32_t>(valeurs)));
+        const __m256i f1 = cumule(parts(v1, v0, static_cast<std::uint32_t>(comptes >> 32),
+                                        static_cast<std::uint32_t>(valeurs >> 32)));
+        const std::uint32_t totaux[4] = {
+            static_cast<std::uint32_t>(_mm256_extract_epi8(f0, 15)),
+            static_cast<std::uint32_t>(_mm256_extract_epi8(f0, 31)),
+            static_cast<std::uint32_t>(_mm256_extract_epi8(f1, 15)),
+            static_cast<std::uint32_t>(_mm256_extract_epi8(f1, 31)),
+        };
+        const __m256i fins0 = _mm256_min_epu8(f0, plafond_32);
+        const __m256i fins1 = _mm256_min_epu8(f1, plafond_32);
+        // Window k, its half of the ends and of the bytes given in both
+        // halves: its 32 output bytes. False, nothing written, `lu` left on
+        // its first item, for longer runs, DecodeBlocs's.
+        const auto fenetre_fixe = [&](const std::uint32_t k, const __m256i ses_fins,
+                                      const __m256i ses_octets)
+            __attribute__((target("avx2"), always_inline)) {
+            if (totaux[k] > 32) {
+                const std::uint64_t avant = k == 0 ? retenue : comptes >> (16 * k - 1) & 1u;
+                lu = bloc + 16 * k - avant;
+                return false;
             }
-            // A count on the window's last byte goes with the next window.
-            position += 16 - (comptes >> 15);
-        }
-        item = bloc + position;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(o),
+                                _mm256_shuffle_epi8(ses_octets, Sources(ses_fins, rangs)));
+            o += totaux[k];
+            return true;
+        };
+        if (!fenetre_fixe(0, _mm256_permute4x64_epi64(fins0, 0x44),
+                          _mm256_permute4x64_epi64(v0, 0x44)) ||
+            !fenetre_fixe(1, _mm256_permute4x64_epi64(fins0, 0xEE),
+                          _mm256_permute4x64_epi64(v0, 0xEE)) ||
+            !fenetre_fixe(2, _mm256_permute4x64_epi64(fins1, 0x44),
+                          _mm256_permute4x64_epi64(v1, 0x44)) ||
+            !fenetre_fixe(3, _mm256_permute4x64_epi64(fins1, 0xEE),
+                          _mm256_permute4x64_epi64(v1, 0xEE)))
+            return static_cast<std::uint32_t>(o - sortie);
+        retenue = comptes >> 63;
+        precedent = v1;
+        bloc += 64;
     }
+    item = bloc - retenue;
     // Then window by window up to 32 pixels before the end of the line, each
     // finding its own counts.
     while (o + 32 < fin_ligne && fin - item >= 16) {
