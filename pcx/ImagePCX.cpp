@@ -418,6 +418,7 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
     const __m256i six_bits_32 = _mm256_set1_epi8(0x3F);
     const __m256i un_32 = _mm256_set1_epi8(1);
     const __m256i plafond_32 = _mm256_set1_epi8(64);
+    const __m256i long_32 = _mm256_set1_epi8(static_cast<char>(0xE1));  // counts of 33 and more
     const __m256i repete_32 = _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2,
                                                2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3);
     const __m256i bit_32 = _mm256_broadcastsi128_si256(bit);
@@ -448,6 +449,16 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
         const std::uint64_t hauts = hauts_de(v0) | std::uint64_t{hauts_de(v1)} << 32;
         // A value carried in is no count, whatever its two top bits.
         const std::uint64_t comptes = ComptesDesHauts(hauts & ~retenue);
+        // A run of more than 32 in the first window: DecodeBlocs's, found
+        // before the rest is worked out.
+        const auto longs_de = [&](const __m256i v) __attribute__((target("avx2"), always_inline)) {
+            return static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(v, long_32), v)));
+        };
+        if ((longs_de(v0) & comptes & 0xFFFFu) != 0) {
+            lu = bloc - retenue;
+            return static_cast<std::uint32_t>(o - sortie);
+        }
         const std::uint64_t valeurs = comptes << 1 | retenue;
         // Each byte's share: 1 for a single byte, 0 for a count, the count
         // (the byte before) for a value.
