@@ -345,18 +345,20 @@ __attribute__((target("avx2"))) inline __m256i Sources(const __m256i fins, const
 }
 
 // The fast path of DecodePlan on pictures with short runs: windows of
-// sixteen bytes of the data, each starting on an item, decoded at once
-// while the line has more than 32 pixels left. In a window, each byte's
-// share of the output (1 for a single byte, 0 for a count, the count for the
-// value after it) is added up into where each item ends; then each output
-// byte is looked up among those ends and fetched from the window with the
-// byte shuffle, 32 bytes in one store. AVX2 (x86 processors since 2013 and
-// 2015), asked of the processor at run time, as the build targets plain
-// x86-64; without it DecodeBlocs does all. A count on the window's last
-// byte, whose value lies beyond it, is left to the next window. Stops at a
-// window that gives more than 32 pixels (longer runs, DecodeBlocs's), near
-// the end of the line, or when fewer than 16 bytes lie ahead of `lu` in the
-// buffer (`fin` ends them). Gives the pixels counted so far, `lu` left on the
+// sixteen bytes of the data decoded at once while the line has more than 32
+// pixels left. In a window, each byte's share of the output (1 for a single
+// byte, 0 for a count, the count for the value after it) is added up into
+// where each item ends; then each output byte is looked up among those ends
+// and fetched from the window with the byte shuffle, 32 bytes in one store.
+// First in blocks of 64 bytes with four windows at fixed places (a count on a
+// window's last byte has its value, and so its run, in the next), while the
+// line has more than 128 pixels left and 64 bytes of data lie ahead; then
+// window by window, each starting on an item (a count on its last byte left
+// to the next), while 16 bytes lie ahead of `lu` in the buffer (`fin` ends
+// them). Stops at a window that gives more than 32 pixels: longer runs,
+// DecodeBlocs's. AVX2 (x86 processors since 2013 and 2015), asked of the
+// processor at run time, as the build targets plain x86-64; without it
+// DecodeBlocs does all. Gives the pixels counted so far, `lu` left on the
 // next item; writes nothing past the line.
 __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const sortie,
                                                              const std::uint32_t compte,
