@@ -6,8 +6,10 @@
 # (whose 8-bit palette follows the order the colours come in, so its indices,
 # and which of them need a run of one, differ from Pillow's).
 #
-#   bench/compare_decoders.sh [PCXSHOW] [ROUNDS] [CALLS]
+#   bench/compare_decoders.sh [PCXSHOW] [ROUNDS] [CALLS] [OTHER_PCXSHOW]
 #
+# OTHER_PCXSHOW, another build of pcxshow (an earlier decoder, say), is timed
+# in the same rounds, from memory, as one more row.
 # The tools take turns: round r runs every tool once, in the same order, so
 # that whatever else loads the machine meets them all alike. In a round an
 # in-process decoder decodes the file CALLS times (after one untimed call),
@@ -33,6 +35,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 pcxshow=${1:-$root/build/release/tools/pcxshow}
 rounds=${2:-10}
 calls=${3:-5}
+other=${4:-}
 py=/usr/bin/python3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -87,10 +90,11 @@ CEOF
     fi
 fi
 
-exec $py - "$work" "$pcxshow" "$rounds" "$calls" "$have_sdl_image" <<'PYEOF'
+exec $py - "$work" "$pcxshow" "$rounds" "$calls" "$have_sdl_image" "$other" <<'PYEOF'
 import io, os, random, shutil, statistics, subprocess, sys, time
 
 work, pcxshow, rounds, calls, have_sdl = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4]), sys.argv[5] == "yes"
+other = sys.argv[6]
 convert = "/usr/bin/convert-im6.q16"
 try:
     from PIL import Image, ImageChops
@@ -167,12 +171,18 @@ for kind in ("photo", "flat"):
 def mode_of(w, h, bits):
     return f"{min(w, 1280)}x{min(h, 1024)}x{bits}"
 
-def pcxshow_time(path, w, h, bits):
-    out = subprocess.run([pcxshow, path, "--mode", mode_of(w, h, bits), "--time", str(calls)],
+def times_of(program, path, w, h, bits):
+    out = subprocess.run([program, path, "--mode", mode_of(w, h, bits), "--time", str(calls)],
                          capture_output=True, text=True, check=True).stdout
-    lines = {l.split()[0]: [float(v) for v in l.split()[1:]] for l in out.splitlines() if l.strip()}
+    return {l.split()[0]: [float(v) for v in l.split()[1:]] for l in out.splitlines() if l.strip()}
+
+def pcxshow_time(path, w, h, bits):
+    lines = times_of(pcxshow, path, w, h, bits)
     return {"pcxshow, memory": lines["memory_us"], "pcxshow, file": lines["file_us"],
             "memory copy of the output": lines["copy_us"]}
+
+def other_time(path, w, h, bits):
+    return {"other pcxshow, memory": times_of(other, path, w, h, bits)["memory_us"]}
 
 def pillow(path, w, h, bits):
     data = open(path, "rb").read()
@@ -198,6 +208,8 @@ def process(name, argv):
     return run
 
 tools = [("pcxshow", pcxshow_time)]
+if other:
+    tools.append(("other pcxshow", other_time))
 tools.append(("Pillow", pillow))
 if have_sdl:
     tools.append(("SDL_image", sdl_image))
