@@ -250,8 +250,7 @@ constexpr std::size_t AvanceBloc = 64 + 1 + 15;
 // real end of the line's last item.
 std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte,
                           const std::uint32_t longueur, const std::uint8_t*& lu,
-                          const std::uint8_t* const fin, const bool exactes,
-                          std::uint32_t blocs = ~std::uint32_t{0}) {
+                          const std::uint8_t* const fin, const bool exactes, std::uint32_t blocs) {
     std::uint8_t* o = sortie + compte;
     std::uint8_t* const fin_ligne = sortie + longueur;
     // An item that ends past this ends the line, or is written exactly.
@@ -579,20 +578,35 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur,
         }
         const std::uint8_t* lu = debut;
         const std::uint8_t* const fin = debut + disponibles;
+        // Windows (DecodeFenetres) while they can be had, a block of
+        // DecodeBlocs after each stop at longer runs; DecodeBlocs ends the
+        // line. Data that starts with a run of more than 32 goes to
+        // DecodeBlocs whole, without working out a window.
+        const auto fenetres_possibles = [&] {
+            return compte + 32 < longueur && static_cast<std::size_t>(fin - lu) >= AvanceBloc;
+        };
 #if defined(FENETRES_AVX2)
-        // Windows while they can be had, a block of DecodeBlocs after each
-        // stop at longer runs; DecodeBlocs below ends the line.
         static const bool fenetres = __builtin_cpu_supports("avx2") != 0;
-        while (fenetres && compte + 32 < longueur &&
-               static_cast<std::size_t>(fin - lu) >= AvanceBloc) {
-            compte = DecodeFenetres(sortie, compte, longueur, lu, fin);
-            if (compte + 32 >= longueur || static_cast<std::size_t>(fin - lu) < AvanceBloc)
-                break;
-            compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee, 1);
-        }
+        bool essai = fenetres && fenetres_possibles() && *lu < 0xE1;
+#else
+        constexpr bool essai = false;
 #endif
-        if (static_cast<std::size_t>(fin - lu) >= AvanceBloc)
-            compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee);
+        for (;;) {
+#if defined(FENETRES_AVX2)
+            if (essai) {
+                compte = DecodeFenetres(sortie, compte, longueur, lu, fin);
+                essai = fenetres_possibles();
+            }
+#endif
+            // Nothing when fewer than AvanceBloc bytes lie ahead.
+            compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee,
+                                 essai ? 1 : ~std::uint32_t{0});
+            if (!essai)
+                break;
+#if defined(FENETRES_AVX2)
+            essai = fenetres_possibles();
+#endif
+        }
         while (compte < longueur && fin - lu >= 2) {
             std::uint8_t octet = *lu++;
             std::uint32_t nombre = 1;
