@@ -437,6 +437,32 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
         x = _mm256_adds_epu8(x, _mm256_slli_si256(x, 4));
         return _mm256_adds_epu8(x, _mm256_slli_si256(x, 8));
     };
+    // Each eight bytes' added up from their start (held at 255).
+    const auto cumule_8 = [&](__m256i x) __attribute__((target("avx2"), always_inline)) {
+        x = _mm256_adds_epu8(x, _mm256_slli_epi64(x, 8));
+        x = _mm256_adds_epu8(x, _mm256_slli_epi64(x, 16));
+        return _mm256_adds_epu8(x, _mm256_slli_epi64(x, 32));
+    };
+    const __m256i dix_sept_32 = _mm256_set1_epi8(17);
+    const __m256i rangs_8 = _mm256_setr_epi8(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16,
+                                             1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16);
+    const __m256i base_premiere_8 = _mm256_setzero_si256();
+    const __m256i base_seconde_8 = _mm256_set1_epi8(8);
+    // Sixteen output bytes of a window of eight in each half, its ends at
+    // `base` in the half (at most 16): the byte of the half each comes from.
+    const auto Sources_8 = [&](const __m256i fins, const __m256i base)
+        __attribute__((target("avx2"), always_inline)) {
+        __m256i indice = base;
+        for (const int pas : {4, 2}) {
+            const __m256i fin = _mm256_shuffle_epi8(
+                fins, _mm256_add_epi8(indice, _mm256_set1_epi8(static_cast<char>(pas - 1))));
+            indice =
+                _mm256_add_epi8(indice, _mm256_and_si256(_mm256_cmpgt_epi8(rangs_8, fin),
+                                                         _mm256_set1_epi8(static_cast<char>(pas))));
+        }
+        return _mm256_sub_epi8(indice,
+                               _mm256_cmpgt_epi8(rangs_8, _mm256_shuffle_epi8(fins, indice)));
+    };
     const auto hauts_de = [&](const __m256i v) __attribute__((target("avx2"), always_inline)) {
         return static_cast<std::uint32_t>(
             _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_and_si256(v, haut_32), haut_32)));
@@ -473,10 +499,48 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
                 _mm256_and_si256(est_valeur, nombre),
                 _mm256_andnot_si256(_mm256_or_si256(est_compte, est_valeur), un_32));
         };
-        const __m256i f0 = cumule(parts(v0, precedent, static_cast<std::uint32_t>(comptes),
-                                        static_cast<std::uint32_t>(valeurs)));
-        const __m256i f1 = cumule(parts(v1, v0, static_cast<std::uint32_t>(comptes >> 32),
-                                        static_cast<std::uint32_t>(valeurs >> 32)));
+        const __m256i p0 = parts(v0, precedent, static_cast<std::uint32_t>(comptes),
+                                 static_cast<std::uint32_t>(valeurs));
+        const __m256i p1 = parts(v1, v0, static_cast<std::uint32_t>(comptes >> 32),
+                                 static_cast<std::uint32_t>(valeurs >> 32));
+        // First as eight windows of eight bytes, each of which gives at most
+        // sixteen pixels on pictures of short runs: then two windows are
+        // looked up at once, one in each half.
+        const __m256i e0 = cumule_8(p0), e1 = cumule_8(p1);
+        const auto plus_de_16 = [&](const __m256i e)
+            __attribute__((target("avx2"), always_inline)) {
+            return static_cast<std::uint32_t>(
+                _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_max_epu8(e, dix_sept_32), e)));
+        };
+        if (((plus_de_16(e0) | plus_de_16(e1)) & 0x80808080u) == 0) {
+            // Each window's ends are at most 16: no need to hold them.
+            const auto huit = [&](const __m256i e, const __m256i v)
+                __attribute__((target("avx2"), always_inline)) {
+                const std::uint32_t t0 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 7));
+                const std::uint32_t t1 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 15));
+                const std::uint32_t t2 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 23));
+                const std::uint32_t t3 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 31));
+                // Windows 0 and 2 (the first of each half), then 1 and 3.
+                const __m256i a = _mm256_shuffle_epi8(v, Sources_8(e, base_premiere_8));
+                const __m256i b = _mm256_shuffle_epi8(v, Sources_8(e, base_seconde_8));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(a));
+                o += t0;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(b));
+                o += t1;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(a, 1));
+                o += t2;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(b, 1));
+                o += t3;
+            };
+            huit(e0, v0);
+            huit(e1, v1);
+            retenue = comptes >> 63;
+            precedent = v1;
+            bloc += 64;
+            continue;
+        }
+        const __m256i f0 = cumule(p0);
+        const __m256i f1 = cumule(p1);
         const std::uint32_t totaux[4] = {
             static_cast<std::uint32_t>(_mm256_extract_epi8(f0, 15)),
             static_cast<std::uint32_t>(_mm256_extract_epi8(f0, 31)),
