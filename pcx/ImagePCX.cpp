@@ -330,7 +330,8 @@ std::uint32_t DecodeBlocs(std::uint8_t* const sortie, const std::uint32_t compte
 // ends, 32 bytes at once: four lookups of the byte shuffle. `fins` are the
 // sixteen ends (non-decreasing, at most 64) in each half; gives for each
 // output byte the byte of the window it comes from.
-__attribute__((target("avx2"))) inline __m256i Sources(const __m256i fins, const __m256i j_plus_1) {
+__attribute__((target("avx2"), always_inline)) inline __m256i Sources(const __m256i fins,
+                                                                      const __m256i j_plus_1) {
     __m256i indice = _mm256_setzero_si256();
     for (const int pas : {8, 4, 2}) {
         const __m256i fin = _mm256_shuffle_epi8(
