@@ -736,6 +736,59 @@ __attribute__((target("ssse3"))) std::uint32_t TisseMelanges(std::uint8_t* __res
     }
     return i;
 }
+
+// The same 32 pixels at a time with AVX2 (asked of the processor at run
+// time), whose byte shuffle works within each half of 32 bytes: output
+// vector v holds bytes 32 v to 32 v + 31 of the woven line, pixels that lie
+// in the first half of the planes (v = 0), in the second (v = 2), or one
+// half in each (v = 1); each plane is given in the halves it needs. Masks
+// [3 v + plane] as above, the pixel counted from the half it comes from.
+constexpr std::array<std::array<std::uint8_t, 32>, 9> MasquesTissage32 = [] {
+    std::array<std::array<std::uint8_t, 32>, 9> masques{};
+    for (std::uint32_t v = 0; v < 3; ++v)
+        for (std::uint32_t plan = 0; plan < 3; ++plan)
+            for (std::uint32_t k = 0; k < 32; ++k) {
+                const std::uint32_t octet = 32 * v + k;
+                const std::uint32_t moitie = v == 0 ? 0 : v == 2 ? 1 : k / 16;
+                masques[3 * v + plan][k] =
+                    static_cast<std::uint8_t>(octet % 3 == plan ? octet / 3 - 16 * moitie : 0x80);
+            }
+    return masques;
+}();
+
+__attribute__((target("avx2"))) std::uint32_t TisseAvx2(std::uint8_t* __restrict sortie,
+                                                        const std::uint8_t* __restrict rouge,
+                                                        const std::uint8_t* __restrict vert,
+                                                        const std::uint8_t* __restrict bleu,
+                                                        const std::uint32_t pixels) {
+    __m256i masques[9];
+    for (std::uint32_t m = 0; m < 9; ++m)
+        masques[m] =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(MasquesTissage32[m].data()));
+    std::uint32_t i = 0;
+    for (; i + 32 <= pixels; i += 32) {
+        const __m256i plans[3] = {
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bleu + i)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(vert + i)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rouge + i)),
+        };
+        __m256i premiers[3], seconds[3];
+        for (std::uint32_t k = 0; k < 3; ++k) {
+            premiers[k] = _mm256_permute4x64_epi64(plans[k], 0x44);
+            seconds[k] = _mm256_permute4x64_epi64(plans[k], 0xEE);
+        }
+        const auto vecteur = [&](const __m256i* p, const std::uint32_t v)
+            __attribute__((target("avx2"), always_inline)) {
+            return _mm256_or_si256(_mm256_or_si256(_mm256_shuffle_epi8(p[0], masques[3 * v]),
+                                                   _mm256_shuffle_epi8(p[1], masques[3 * v + 1])),
+                                   _mm256_shuffle_epi8(p[2], masques[3 * v + 2]));
+        };
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sortie + 3 * i), vecteur(premiers, 0));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sortie + 3 * i + 32), vecteur(plans, 1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sortie + 3 * i + 64), vecteur(seconds, 2));
+    }
+    return i;
+}
 #endif
 
 // Weaves `pixels` pixels of the three planes into blue, green, red triples;
@@ -745,9 +798,12 @@ void Tisse(std::uint8_t* __restrict sortie, const std::uint8_t* __restrict rouge
            const std::uint32_t pixels) {
     std::uint32_t i = 0;
 #if defined(TISSE_PAR_MELANGES)
+    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
     static const bool melanges = __builtin_cpu_supports("ssse3") != 0;
+    if (avx2)
+        i = TisseAvx2(sortie, rouge, vert, bleu, pixels);
     if (melanges)
-        i = TisseMelanges(sortie, rouge, vert, bleu, pixels);
+        i += TisseMelanges(sortie + 3 * i, rouge + i, vert + i, bleu + i, pixels - i);
 #endif
 #if defined(__GNUC__)
     // Sixteen pixels at a time in 16-byte vectors (GCC and Clang lower these
