@@ -350,9 +350,10 @@ __attribute__((target("avx2"), always_inline)) inline __m256i Sources(const __m2
 // byte, 0 for a count, the count for the value after it) is added up into
 // where each item ends; then each output byte is looked up among those ends
 // and fetched from the window with the byte shuffle, 32 bytes in one store.
-// First in blocks of 64 bytes with four windows at fixed places (a count on a
-// window's last byte has its value, and so its run, in the next), while the
-// line has more than 128 pixels left and 64 bytes of data lie ahead; then
+// First in blocks of 64 bytes with windows at fixed places (a count on a
+// window's last byte has its value, and so its run, in the next), while a
+// block's pixels end before the end of the line and 64 bytes of data lie
+// ahead; then
 // window by window, each starting on an item (a count on its last byte left
 // to the next), while 16 bytes lie ahead of `lu` in the buffer (`fin` ends
 // them). Stops at a window that gives more than 32 pixels: longer runs,
@@ -411,11 +412,10 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
         return true;
     };
 
-    // Blocks of 64 bytes one after the other, with four windows in each at
-    // fixed places. A count on a window's last byte gives its run in the
-    // next window, whose first byte, its value, counts its share there;
-    // from one block to the next only that carries, and the loads never
-    // wait on what the decode finds.
+    // Blocks of 64 bytes one after the other, with windows at fixed places
+    // in each (eight of eight bytes, or four of sixteen). A count on a window's last byte gives its
+    // run in the next window, whose first byte, its value, counts its share there; from one block
+    // to the next only that carries, and the loads never wait on what the decode finds.
     const __m256i haut_32 = _mm256_set1_epi8(static_cast<char>(0xC0));
     const __m256i six_bits_32 = _mm256_set1_epi8(0x3F);
     const __m256i un_32 = _mm256_set1_epi8(1);
@@ -471,7 +471,7 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
     std::uint64_t retenue = 0;  // 1: the block's first byte is the value of a count before it
     __m256i precedent = _mm256_setzero_si256();  // the 32 bytes before the block
     const std::uint8_t* bloc = item;
-    while (o + 128 < fin_ligne && fin - bloc >= 64) {
+    while (o + 16 < fin_ligne && fin - bloc >= 64) {
         const __m256i v0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bloc));
         const __m256i v1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bloc + 32));
         const std::uint64_t hauts = hauts_de(v0) | std::uint64_t{hauts_de(v1)} << 32;
@@ -515,26 +515,36 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
         };
         if (((plus_de_16(e0) | plus_de_16(e1)) & 0x80808080u) == 0) {
             // Each window's ends are at most 16: no need to hold them.
-            const auto huit = [&](const __m256i e, const __m256i v)
+            const std::uint32_t t[8] = {
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e0, 7)),
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e0, 15)),
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e0, 23)),
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e0, 31)),
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e1, 7)),
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e1, 15)),
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e1, 23)),
+                static_cast<std::uint32_t>(_mm256_extract_epi8(e1, 31)),
+            };
+            // The block's items end before the end of the line, and its last
+            // store of sixteen within it.
+            if (o + (t[0] + t[1] + t[2] + t[3] + t[4] + t[5] + t[6] + t[7]) + 16 > fin_ligne)
+                break;
+            const auto huit = [&](const __m256i e, const __m256i v, const std::uint32_t* ses_t)
                 __attribute__((target("avx2"), always_inline)) {
-                const std::uint32_t t0 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 7));
-                const std::uint32_t t1 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 15));
-                const std::uint32_t t2 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 23));
-                const std::uint32_t t3 = static_cast<std::uint32_t>(_mm256_extract_epi8(e, 31));
                 // Windows 0 and 2 (the first of each half), then 1 and 3.
                 const __m256i a = _mm256_shuffle_epi8(v, Sources_8(e, base_premiere_8));
                 const __m256i b = _mm256_shuffle_epi8(v, Sources_8(e, base_seconde_8));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(a));
-                o += t0;
+                o += ses_t[0];
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_castsi256_si128(b));
-                o += t1;
+                o += ses_t[1];
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(a, 1));
-                o += t2;
+                o += ses_t[2];
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(o), _mm256_extracti128_si256(b, 1));
-                o += t3;
+                o += ses_t[3];
             };
-            huit(e0, v0);
-            huit(e1, v1);
+            huit(e0, v0, t);
+            huit(e1, v1, t + 4);
             retenue = comptes >> 63;
             precedent = v1;
             bloc += 64;
@@ -556,7 +566,9 @@ __attribute__((target("avx2"))) std::uint32_t DecodeFenetres(std::uint8_t* const
         const auto fenetre_fixe = [&](const std::uint32_t k, const __m256i ses_fins,
                                       const __m256i ses_octets)
             __attribute__((target("avx2"), always_inline)) {
-            if (totaux[k] > 32) {
+            // More than 32, or the window's store would pass the end of
+            // the line, or its items reach it.
+            if (totaux[k] > 32 || o + 32 >= fin_ligne) {
                 const std::uint64_t avant = k == 0 ? retenue : comptes >> (16 * k - 1) & 1u;
                 lu = bloc + 16 * k - avant;
                 return false;
