@@ -15,7 +15,9 @@
 # in-process decoder decodes the file CALLS times (after one untimed call),
 # each call timed on its own; a whole-process tool runs once. Each row gives
 # the minimum, median and maximum of one call (or run), in microseconds, over
-# all rounds, and its median over pcxshow's from memory in the same run.
+# all rounds, and its median over pcxshow's from memory in the same run
+# ("ratio"); the minima's ratio beside it, what the load of the machine
+# touches least.
 #
 # pcxshow --time opens the file once (the emulated DOS reads it whole at the
 # open) and times each AfficheImagePCXOuverte taking the picture from there,
@@ -227,7 +229,7 @@ tools.append(("pcxshow process", process("pcxshow, process", [pcxshow, "FILE", "
 
 print(f"{rounds} rounds, each tool in turn; in-process decoders {calls} timed calls a round "
       "after one untimed; times of one call (or run) in microseconds; ratio = median / "
-      "pcxshow's from memory")
+      "pcxshow's from memory; of min = minimum / pcxshow's from memory")
 for (name, path, w, h, bits) in cases:
     samples = {}
     for r in range(rounds):
@@ -235,10 +237,12 @@ for (name, path, w, h, bits) in cases:
             for row, t in tool(path, w, h, bits).items():
                 samples.setdefault(row, []).extend(t)
     ours = statistics.median(samples["pcxshow, memory"])
+    ours_min = min(samples["pcxshow, memory"])
     print(f"== {name}, {os.path.getsize(path)} bytes")
-    print(f"  {'':30s} {'min':>9s} {'median':>9s} {'max':>9s} {'ratio':>7s}")
+    print(f"  {'':30s} {'min':>9s} {'median':>9s} {'max':>9s} {'ratio':>7s} {'of min':>7s}")
     for row, t in samples.items():
         m = statistics.median(t)
-        print(f"  {row:30s} {min(t):9.1f} {m:9.1f} {max(t):9.1f} {m / ours:7.2f}")
+        print(f"  {row:30s} {min(t):9.1f} {m:9.1f} {max(t):9.1f} {m / ours:7.2f} "
+              f"{min(t) / ours_min:7.2f}")
     sys.stdout.flush()
 PYEOF
