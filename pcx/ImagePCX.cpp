@@ -655,6 +655,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur,
         }
         const std::uint8_t* lu = debut;
         const std::uint8_t* const fin = debut + disponibles;
+#if defined(FENETRES_AVX2)
         // Windows (DecodeFenetres) while they can be had, a block of
         // DecodeBlocs after each stop at longer runs; DecodeBlocs ends the
         // line. Data that starts with a run of more than 32 goes to
@@ -662,28 +663,24 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur,
         const auto fenetres_possibles = [&] {
             return compte + 32 < longueur && static_cast<std::size_t>(fin - lu) >= AvanceBloc;
         };
-#if defined(FENETRES_AVX2)
         static const bool fenetres = __builtin_cpu_supports("avx2") != 0;
         bool essai = fenetres && fenetres_possibles() && *lu < 0xE1;
-#else
-        constexpr bool essai = false;
-#endif
         for (;;) {
-#if defined(FENETRES_AVX2)
             if (essai) {
                 compte = DecodeFenetres(sortie, compte, longueur, lu, fin);
                 essai = fenetres_possibles();
             }
-#endif
             // Nothing when fewer than AvanceBloc bytes lie ahead.
             compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee,
                                  essai ? 1 : ~std::uint32_t{0});
             if (!essai)
                 break;
-#if defined(FENETRES_AVX2)
             essai = fenetres_possibles();
-#endif
         }
+#else
+        // Nothing when fewer than AvanceBloc bytes lie ahead.
+        compte = DecodeBlocs(sortie, compte, longueur, lu, fin, !gardee, ~std::uint32_t{0});
+#endif
         while (compte < longueur && fin - lu >= 2) {
             std::uint8_t octet = *lu++;
             std::uint32_t nombre = 1;
