@@ -29,6 +29,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 #include <immintrin.h>
@@ -49,6 +50,18 @@ std::array<std::uint8_t, 29184> LignePCX{};
 std::uint16_t LongueurLigne = 0;
 
 namespace {
+
+// The decoders that use instructions a processor may lack (chosen at run
+// time) stand aside when TM_PCX_PORTABLE is set and not empty: the reader
+// then uses only what every processor has. The tests run both ways, which
+// must give the same pixels.
+[[maybe_unused]] bool CheminsPortables() {
+    static const bool portables = [] {
+        const char* v = std::getenv("TM_PCX_PORTABLE");
+        return v != nullptr && *v != '\0';
+    }();
+    return portables;
+}
 
 constexpr std::uint32_t TaillePalette = 768;
 constexpr std::uint8_t OctetRepetition = 0xC0;
@@ -663,7 +676,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur,
         const auto fenetres_possibles = [&] {
             return compte + 32 < longueur && static_cast<std::size_t>(fin - lu) >= AvanceBloc;
         };
-        static const bool fenetres = __builtin_cpu_supports("avx2") != 0;
+        static const bool fenetres = !CheminsPortables() && __builtin_cpu_supports("avx2") != 0;
         bool essai = fenetres && fenetres_possibles() && *lu < 0xE1;
         for (;;) {
             if (essai) {
@@ -807,8 +820,8 @@ void Tisse(std::uint8_t* __restrict sortie, const std::uint8_t* __restrict rouge
            const std::uint32_t pixels) {
     std::uint32_t i = 0;
 #if defined(TISSE_PAR_MELANGES)
-    static const bool avx2 = __builtin_cpu_supports("avx2") != 0;
-    static const bool melanges = __builtin_cpu_supports("ssse3") != 0;
+    static const bool avx2 = !CheminsPortables() && __builtin_cpu_supports("avx2") != 0;
+    static const bool melanges = !CheminsPortables() && __builtin_cpu_supports("ssse3") != 0;
     if (avx2)
         i = TisseAvx2(sortie, rouge, vert, bleu, pixels);
     if (melanges)
