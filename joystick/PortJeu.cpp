@@ -48,14 +48,18 @@ void RecalculeEtendue(std::uint8_t i) {
 
 // Step 1: time the axes. The body stays one port read, four bit tests, one
 // counter and one mask test: the counts are measured in passes of this loop.
+// Nothing in the loop changes the mask, so it is read once; the reader keeps
+// the port's quick reads beside the counters.
 void ChronometreAxes() {
     MasqueInterruptions();  // no handler may stretch the counts
     DeclenchePortJeu();
+    const std::uint8_t masque = MasqueAxes;
+    platform::game_port_reader lecteur;
     std::uint16_t c1 = 0, c2 = 0, c3 = 0, c4 = 0;
     std::uint16_t n = 0;
     std::uint8_t b = 0;
     for (;;) {
-        b = LitPortJeu();
+        b = LitPortJeu(lecteur);
         if (b & 0x01)
             ++c1;
         if (b & 0x02)
@@ -74,9 +78,10 @@ void ChronometreAxes() {
             c4 = 0;
             break;
         }
-        if ((b & MasqueAxes) == 0)
+        if ((b & masque) == 0)
             break;
     }
+    lecteur.finish();
     AutoriseInterruptions();
     OctetPort = b;
     EtatManette.Axes[1].Brut = c1;

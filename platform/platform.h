@@ -72,8 +72,7 @@ extern game_port_quick_reads* current_quick_reads;
 [[gnu::cold, gnu::noinline]] std::uint8_t read_game_port_the_long_way();
 }  // namespace platform
 
-// The driver's timing loop reads the port tens of thousands of times per
-// sample, so a read is a few instructions here.
+// A read is a few instructions here when the port can serve it quickly.
 inline std::uint8_t LitPortJeu() {
     platform::game_port_quick_reads& q = *platform::current_quick_reads;
     if (q.left != 0) [[likely]] {
@@ -81,6 +80,51 @@ inline std::uint8_t LitPortJeu() {
         return q.byte;
     }
     return platform::read_game_port_the_long_way();
+}
+
+namespace platform {
+// The driver's timing loop reads the port tens of thousands of times per
+// sample. Its reads go through one of these, made after the trigger: it takes
+// the quick reads once and serves them from its own copy, which the compiler
+// keeps in registers, so that a read costs a decrement and a test. The copy
+// goes back to the port before every read the long way, and `finish` hands
+// the rest back; between the two no other operation may touch the machine.
+// A read the long way that throws (the host ending the run) leaves nothing to
+// hand back: the port was told of every read before it.
+class game_port_reader {
+  public:
+    game_port_reader() : quick_(current_quick_reads), left_(quick_->left), byte_(quick_->byte) {}
+    game_port_reader(const game_port_reader&) = delete;
+    game_port_reader& operator=(const game_port_reader&) = delete;
+
+    std::uint8_t read() {
+        if (left_ != 0) [[likely]] {
+            --left_;
+            return byte_;
+        }
+        return read_the_long_way();
+    }
+    // The reads not made go back to the port; the reader is done with.
+    void finish() { quick_->left = left_; }
+
+  private:
+    std::uint8_t read_the_long_way() {
+        quick_->left = 0;  // every quick read was made
+        const std::uint8_t b = read_game_port_the_long_way();
+        left_ = quick_->left;
+        byte_ = quick_->byte;
+        return b;
+    }
+
+    game_port_quick_reads* quick_;
+    std::uint32_t left_;
+    std::uint8_t byte_;
+};
+}  // namespace platform
+
+// IN 200h in a loop that holds a reader.
+inline std::uint8_t LitPortJeu(platform::game_port_reader& lecteur) {
+    return lecteur.read();
 }
 
 // ---- DOS ----

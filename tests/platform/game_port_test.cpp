@@ -85,6 +85,22 @@ TEST(GamePort, EachReadCostsAMicrosecond) {
     EXPECT_EQ(f.pc().game_port().reads, 1234u);
 }
 
+// The two ways a program reads the port: one LitPortJeu at a time, or a
+// loop's reader, as the driver's timing loop does.
+enum class reads_by { one_at_a_time, reader };
+
+void read_into(std::vector<std::uint8_t>& bytes, int count, reads_by way) {
+    if (way == reads_by::one_at_a_time) {
+        for (int r = 0; r < count; ++r)
+            bytes.push_back(LitPortJeu());
+        return;
+    }
+    platform::game_port_reader lecteur;
+    for (int r = 0; r < count; ++r)
+        bytes.push_back(LitPortJeu(lecteur));
+    lecteur.finish();
+}
+
 // What a run of samples leaves, for comparing quiet spans.
 struct sampled {
     std::vector<std::uint8_t> bytes;   // every port byte read
@@ -94,7 +110,7 @@ struct sampled {
     bool operator==(const sampled&) const = default;
 };
 
-sampled run_samples(std::uint64_t quiet_span_us) {
+sampled run_samples(std::uint64_t quiet_span_us, reads_by way = reads_by::one_at_a_time) {
     fresh_machine f;
     f.host().quiet = quiet_span_us;
     sampled out;
@@ -108,8 +124,7 @@ sampled run_samples(std::uint64_t quiet_span_us) {
         in.lines = static_cast<std::uint8_t>(0x0F >> i);
         f.pc().plug_game_port(in);
         DeclenchePortJeu();
-        for (int r = 0; r < 1500 + static_cast<int>(i) * 37; ++r)
-            out.bytes.push_back(LitPortJeu());
+        read_into(out.bytes, 1500 + static_cast<int>(i) * 37, way);
         out.reads.push_back(f.pc().game_port().reads);
         out.times.push_back(f.pc().now_us());  // settles the quiet time
         // A status read in between, as the main loop's retrace wait does.
@@ -123,12 +138,17 @@ sampled run_samples(std::uint64_t quiet_span_us) {
 TEST(GamePort, QuietSpansChangeNothingButHowOftenTheHostHears) {
     const sampled told_each_read = run_samples(0);
     ASSERT_EQ(told_each_read.reads.back(), 1500u * 4 + 37 * (1 + 2 + 3));
-    for (std::uint64_t span : {std::uint64_t{1}, std::uint64_t{7}, UINT64_MAX}) {
-        const sampled s = run_samples(span);
-        EXPECT_EQ(s.bytes, told_each_read.bytes) << "quiet span " << span;
-        EXPECT_EQ(s.reads, told_each_read.reads) << "quiet span " << span;
-        EXPECT_EQ(s.times, told_each_read.times) << "quiet span " << span;
-        EXPECT_EQ(s.host_time, told_each_read.host_time) << "quiet span " << span;
+    for (reads_by way : {reads_by::one_at_a_time, reads_by::reader}) {
+        for (std::uint64_t span :
+             {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{7}, UINT64_MAX}) {
+            SCOPED_TRACE(testing::Message() << "quiet span " << span << ", through a reader "
+                                            << (way == reads_by::reader));
+            const sampled s = run_samples(span, way);
+            EXPECT_EQ(s.bytes, told_each_read.bytes);
+            EXPECT_EQ(s.reads, told_each_read.reads);
+            EXPECT_EQ(s.times, told_each_read.times);
+            EXPECT_EQ(s.host_time, told_each_read.host_time);
+        }
     }
 }
 
@@ -159,7 +179,7 @@ class host_pressing_buttons : public testing_support::test_host {
     bool pressed_ = false;
 };
 
-std::vector<std::uint8_t> bytes_around_a_press(bool spans) {
+std::vector<std::uint8_t> bytes_around_a_press(bool spans, reads_by way = reads_by::one_at_a_time) {
     host_pressing_buttons h;
     platform::machine pc(h, {});
     h.m = &pc;
@@ -175,8 +195,7 @@ std::vector<std::uint8_t> bytes_around_a_press(bool spans) {
     h.at_us = h.now_us() + 517;
     DeclenchePortJeu();
     std::vector<std::uint8_t> bytes;
-    for (int r = 0; r < 1000; ++r)
-        bytes.push_back(LitPortJeu());
+    read_into(bytes, 1000, way);
     platform::set_current(nullptr);
     return bytes;
 }
@@ -186,6 +205,59 @@ TEST(GamePort, ButtonsTheHostChangesMidSampleShowFromTheSameRead) {
     ASSERT_EQ(told_each_read.front() >> 4, 0x0F);
     ASSERT_EQ(told_each_read.back() >> 4, 0x0A);
     EXPECT_EQ(bytes_around_a_press(true), told_each_read);
+    EXPECT_EQ(bytes_around_a_press(false, reads_by::reader), told_each_read);
+    EXPECT_EQ(bytes_around_a_press(true, reads_by::reader), told_each_read);
+}
+
+// A host that ends the run at `at_us`, from inside the read that reaches it,
+// as the headless host does when the frame budget is spent.
+class host_ending_the_run : public testing_support::test_host {
+  public:
+    std::uint64_t at_us = 0;
+    void elapse_us(std::uint64_t us) override {
+        test_host::elapse_us(us);
+        if (now_us() >= at_us)
+            throw platform::host_abort{124, "end"};
+    }
+    std::uint64_t quiet_us() override { return at_us > now_us() + 1 ? at_us - now_us() - 1 : 0; }
+};
+
+// What the port holds after the run ended in the middle of a reader's loop:
+// the reads made, told to the host, and what the next reads give.
+struct port_after_end {
+    std::uint64_t reads = 0;
+    std::array<std::uint32_t, 4> remaining{};
+    std::uint64_t host_time = 0;
+    std::vector<std::uint8_t> next_bytes;
+    bool operator==(const port_after_end&) const = default;
+};
+
+port_after_end ended_mid_sample(reads_by way) {
+    host_ending_the_run h;
+    platform::machine pc(h, {});
+    platform::set_current(&pc);
+    platform::game_port_input in;
+    in.plugged = true;
+    in.counts = {300, 800, -1, 5};
+    pc.plug_game_port(in);
+    h.at_us = h.now_us() + 611;
+    DeclenchePortJeu();
+    std::vector<std::uint8_t> bytes;
+    EXPECT_THROW(read_into(bytes, 1000, way), platform::host_abort);
+    h.at_us = UINT64_MAX;
+    port_after_end out;
+    out.reads = pc.game_port().reads;
+    out.remaining = pc.game_port().remaining;
+    out.host_time = pc.now_us();
+    read_into(out.next_bytes, 500, reads_by::one_at_a_time);
+    platform::set_current(nullptr);
+    return out;
+}
+
+TEST(GamePort, ARunEndedInsideAReadersLoopLeavesThePortAsSingleReadsWould) {
+    const port_after_end single = ended_mid_sample(reads_by::one_at_a_time);
+    ASSERT_EQ(single.reads, 611u);
+    EXPECT_EQ(ended_mid_sample(reads_by::reader), single);
 }
 
 TEST(GamePort, APlugBetweenTwoReadsShowsAtTheNextOne) {
