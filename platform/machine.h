@@ -8,11 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
-#include <vector>
 
 #include "platform/dos.h"
 #include "platform/game_port.h"
@@ -81,17 +82,23 @@ class machine {
     }
     std::uint8_t* bios_cursor() { return real_memory(bios_cursor_offset); }
     // The card's memory and a window's slack after it, made (all zeros) when
-    // first asked for: a run that stays in text mode never pays for it.
-    std::vector<std::uint8_t>& video_memory() {
-        std::vector<std::uint8_t>& v = vram();
+    // first asked for: a run that stays in text mode never pays for it, and
+    // the pages of it a run never touches stay unmapped (a zeroed_block).
+    std::span<std::uint8_t> video_memory() {
+        zeroed_block& v = vram();
         vram_written_.add(0, v.size());
-        return v;
+        return {v.data(), v.size()};
     }
-    const std::vector<std::uint8_t>& video_memory() const { return vram(); }
-    // Zeros the first `bytes` of it (a memory not made yet is all zeros already).
+    std::span<const std::uint8_t> video_memory() const {
+        const zeroed_block& v = vram();
+        return {v.data(), v.size()};
+    }
+    // Zeros the first `bytes` of it. Only what may have been written since it
+    // was made can hold anything else, so the pages beyond stay untouched.
     void clear_video_memory(std::size_t bytes) {
-        if (!vram_.empty())
-            std::fill(vram_.begin(), vram_.begin() + static_cast<std::ptrdiff_t>(bytes), 0);
+        const std::size_t end = std::min({bytes, vram_written_.end, vram_.size()});
+        if (end > vram_written_.begin)
+            std::memset(vram_.data() + vram_written_.begin, 0, end - vram_written_.begin);
     }
 
     // --- VGA registers ---
@@ -168,13 +175,13 @@ class machine {
     host* host_;
     machine_config config_;
     // As much as the card has (and the slack after it): no window reaches further.
-    std::vector<std::uint8_t>& vram() const {
-        if (vram_.empty())
-            vram_.assign(vbe_->memory_bytes() + window_bytes, 0);
+    zeroed_block& vram() const {
+        if (vram_.size() == 0)
+            vram_ = zeroed_block(vbe_->memory_bytes() + window_bytes);
         return vram_;
     }
 
-    mutable std::vector<std::uint8_t> vram_;
+    mutable zeroed_block vram_;
     written_span vram_written_;
     // The writable window as last looked up, and the video BIOS's count of
     // window changes then.

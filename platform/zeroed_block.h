@@ -13,6 +13,8 @@ namespace platform {
 
 class zeroed_block {
   public:
+    // No bytes at all, until a block is made and moved in.
+    zeroed_block() = default;
     explicit zeroed_block(std::size_t bytes) : bytes_(allocate(bytes)), size_(bytes) {}
 
     std::uint8_t* data() { return bytes_.get(); }
@@ -36,7 +38,7 @@ class zeroed_block {
     }
 
     std::unique_ptr<std::uint8_t[], release> bytes_;
-    std::size_t size_;
+    std::size_t size_ = 0;
 };
 
 }  // namespace platform

@@ -233,7 +233,7 @@ rgb_image render_screen(const platform::machine& m, text_cell_width cell_width) 
     platform::machine::display_geometry g = m.geometry();
     if (g.text)
         return render_text_cells(m.text_memory(), m.font_8x16(), m.dac(), cell_width);
-    const std::vector<std::uint8_t>& vram = m.video_memory();
+    const std::span<const std::uint8_t> vram = m.video_memory();
     if (g.bits_per_pixel == 4)
         return render_planar_frame({vram.data(), vram.data(), vram.data(), vram.data()},
                                    vram.size(), g.width, g.height, m.dac());

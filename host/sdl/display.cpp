@@ -177,7 +177,7 @@ void paint_display(const platform::machine& m, bool cursor_on, const pixel_layou
         out.height = g.height;
         std::size_t pixels = static_cast<std::size_t>(g.width) * g.height;
         out.pixels.assign(pixels, layout.pack(0, 0, 0));
-        const std::vector<std::uint8_t>& vram = m.video_memory();
+        const std::span<const std::uint8_t> vram = m.video_memory();
         std::size_t shown = std::min(pixels, vram.size());  // beyond memory: black
         for (std::size_t p = 0; p < shown; ++p)
             out.pixels[p] = table[vram[p]];
@@ -501,7 +501,7 @@ bool display_picture::update(const platform::machine& m, bool cursor_on,
         shown = m.text_memory();
         bytes = 2 * text_cells;
     } else {
-        const std::vector<std::uint8_t>& vram = m.video_memory();
+        const std::span<const std::uint8_t> vram = m.video_memory();
         bytes = std::min(vram.size(), static_cast<std::size_t>(g.width) * g.height *
                                           ((static_cast<std::size_t>(g.bits_per_pixel) + 7) / 8));
         shown = vram.data();
@@ -529,7 +529,7 @@ void display_picture::show_repainted(bool all) {
 
 bool display_picture::update_8bit(const platform::machine& m, bool all) {
     platform::machine::display_geometry g = m.geometry();
-    const std::vector<std::uint8_t>& vram = m.video_memory();
+    const std::span<const std::uint8_t> vram = m.video_memory();
     const auto width = static_cast<std::size_t>(g.width);
     const auto height = static_cast<std::size_t>(g.height);
     const std::size_t shown = std::min(width * height, vram.size());  // beyond memory: black

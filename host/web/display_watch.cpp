@@ -12,7 +12,7 @@ std::pair<const std::uint8_t*, std::size_t> picture_bytes(
     const platform::machine& m, const platform::machine::display_geometry& g) {
     if (g.text)
         return {m.text_memory(), std::size_t{80} * 25 * 2};
-    const std::vector<std::uint8_t>& vram = m.video_memory();
+    const std::span<const std::uint8_t> vram = m.video_memory();
     std::size_t pixels = std::size_t{g.width} * g.height;
     std::size_t bytes = g.bits_per_pixel == 4 ? (std::size_t{g.width} + 7) / 8 * g.height
                                               : pixels * ((g.bits_per_pixel + 7u) / 8u);

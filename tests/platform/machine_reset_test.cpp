@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -62,7 +63,7 @@ void expect_same(platform::machine& a, platform::machine& b) {
     EXPECT_EQ(a.video_mode(), b.video_mode());
     EXPECT_EQ(a.geometry().text, b.geometry().text);
     EXPECT_EQ(a.geometry().width, b.geometry().width);
-    EXPECT_TRUE(a.video_memory() == b.video_memory()) << "video memory";
+    EXPECT_TRUE(std::ranges::equal(a.video_memory(), b.video_memory())) << "video memory";
     EXPECT_EQ(std::memcmp(a.text_memory(), b.text_memory(), platform::text_memory_bytes), 0);
     EXPECT_EQ(std::memcmp(a.real_memory(0), b.real_memory(0), platform::real_memory_bytes), 0);
     const platform::vga_dac &da = a.dac(), &db = b.dac();

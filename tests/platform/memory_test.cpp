@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <span>
+#include <utility>
 
 #include "platform/machine.h"
 #include "platform/zeroed_block.h"
@@ -29,7 +31,7 @@ TEST(Machine, MemoryTheBiosLeavesAloneStartsAtZero) {
     testing_support::fresh_machine f;
     // Conventional memory above the BIOS data area, up to the video segments.
     EXPECT_TRUE(all_zero(f.pc().real_memory(0x500), 0xA0000 - 0x500));
-    const std::vector<std::uint8_t>& vram = f.pc().video_memory();
+    const std::span<const std::uint8_t> vram = std::as_const(f.pc()).video_memory();
     EXPECT_EQ(vram.size(), f.pc().vbe().memory_bytes() + platform::window_bytes);
     EXPECT_TRUE(all_zero(vram.data(), vram.size()));
     // A text-mode set does not touch the frame; a later 13h set clears its window.

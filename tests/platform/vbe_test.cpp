@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -148,6 +150,7 @@ TEST(VbeBios, ModeSetClearsMemoryAndIsReportedBack) {
     EXPECT_EQ(f.pc().video_memory()[300000], 9);
     ASSERT_EQ(VbeModeCourant(mode), 0x004F);
     EXPECT_EQ(mode, 0x8101);
+
     // After the BIOS's own mode sets the VBE reports those.
     BiosModeVideo(0x13);
     ASSERT_EQ(VbeModeCourant(mode), 0x004F);
@@ -157,6 +160,28 @@ TEST(VbeBios, ModeSetClearsMemoryAndIsReportedBack) {
     EXPECT_EQ(mode, 0x03);
     EXPECT_EQ(VbeChoisitMode(0x124), 0x014F);   // does not fit
     EXPECT_EQ(VbeChoisitMode(0x4101), 0x014F);  // no linear frame buffer
+}
+
+// What the program wrote only through the window, in banks far apart, is
+// cleared by the next set as well (the memory is looked at without marking
+// it written).
+TEST(VbeBios, ModeSetClearsWhatTheWindowWrote) {
+    fresh_machine f;
+    const std::span<const std::uint8_t> vram = std::as_const(f.pc()).video_memory();
+    ASSERT_EQ(VbeChoisitMode(0x101), 0x004F);
+    std::vector<std::size_t> written;
+    for (std::uint16_t bank : {1, 40, 3}) {
+        ASSERT_EQ(VbeFenetreFixeBios(0, bank), 0x004F);
+        MemoireGraphique()[123] = 5;
+        written.push_back(f.pc().vbe().write_window_offset() + 123);
+        ASSERT_EQ(vram[written.back()], 5);
+    }
+    ASSERT_EQ(VbeChoisitMode(0x8101), 0x004F);  // kept
+    for (std::size_t at : written)
+        EXPECT_EQ(vram[at], 5) << at;
+    ASSERT_EQ(VbeChoisitMode(0x101), 0x004F);
+    for (std::size_t at : written)
+        EXPECT_EQ(vram[at], 0) << at;
 }
 
 TEST(VbeBios, WindowsShowTheirPositionTimesTheGranularity) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -246,7 +247,7 @@ TEST(RenderScreen, EveryModeTheAdapterOffersGivesAPicture) {
         const int width = block[0x12] | block[0x13] << 8, height = block[0x14] | block[0x15] << 8;
         const int bits = block[0x19];
         ASSERT_EQ(m.vbe().set_mode(mode), 0x004F);
-        std::vector<std::uint8_t>& vram = m.video_memory();
+        const std::span<std::uint8_t> vram = m.video_memory();
         std::size_t last = static_cast<std::size_t>(width) * height - 1;
         if (bits == 4) {
             planar_seen = true;
