@@ -2,27 +2,47 @@
 // code page 437, a length byte in front. Concatenation keeps the first 255
 // characters; a parameter declared with a smaller capacity keeps only its first
 // characters (coupe). Positions count from 1, as the tester's code expects.
+//
+// The tester passes its texts by value, as the run time does, so a text is
+// made and copied many times a frame. Only the characters up to the length
+// are kept: the bytes past it are never read, and a copy or a new text at run
+// time does not write them. A text made at compile time holds all 255 (a
+// constant has every byte set).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 class Chaine {
   public:
     static constexpr std::size_t capacite_max = 255;
 
-    constexpr Chaine() = default;
+    constexpr Chaine() {
+        if (std::is_constant_evaluated())
+            octets_.fill(0);
+    }
     // Bytes taken as they are (already code page 437), cut to 255.
-    constexpr Chaine(std::string_view octets) {
-        for (char c : octets) {
-            if (longueur_ == capacite_max)
-                break;
-            octets_[longueur_++] = static_cast<std::uint8_t>(c);
+    constexpr Chaine(std::string_view octets) : Chaine() {
+        const std::size_t n = octets.size() < capacite_max ? octets.size() : capacite_max;
+        if (std::is_constant_evaluated()) {
+            for (std::size_t i = 0; i < n; ++i)
+                octets_[i] = static_cast<std::uint8_t>(octets[i]);
+        } else if (n != 0) {
+            std::memcpy(octets_.data(), octets.data(), n);
         }
+        longueur_ = static_cast<std::uint8_t>(n);
     }
     constexpr Chaine(const char* octets) : Chaine(std::string_view(octets)) {}
+    constexpr Chaine(const Chaine& autre) : longueur_(autre.longueur_) { copie_octets(autre); }
+    constexpr Chaine& operator=(const Chaine& autre) {
+        longueur_ = autre.longueur_;
+        copie_octets(autre);
+        return *this;
+    }
 
     constexpr std::uint8_t longueur() const { return longueur_; }
     constexpr bool vide() const { return longueur_ == 0; }
@@ -140,8 +160,17 @@ class Chaine {
     }
 
   private:
+    // The characters of `autre`, its length already taken.
+    constexpr void copie_octets(const Chaine& autre) {
+        if (std::is_constant_evaluated())
+            octets_ = autre.octets_;
+        else if (this != &autre && longueur_ != 0)
+            std::memcpy(octets_.data(), autre.octets_.data(), longueur_);
+    }
+
     std::uint8_t longueur_ = 0;
-    std::array<std::uint8_t, capacite_max> octets_{};
+    // Set up to longueur_ (see the top of this file).
+    std::array<std::uint8_t, capacite_max> octets_;
 };
 
 namespace platform {

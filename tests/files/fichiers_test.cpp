@@ -118,8 +118,10 @@ TEST(VerifieFichier, MissingFileGivesTheScreenAndItsCode) {
     Fichier fichier;
     Chaine nom("Manette");
     int code = exit_code_of([&] {
-        Fichiers::VerifieFichier(Fichiers::OuvreFichier(fichier, 0, nom, Chaine("pcx")),
-                                 cp437("l'affichage d'une image PCX"), nom);
+        // The open adds the extension to the name before the name is passed on,
+        // as the picture's reader does.
+        const std::uint8_t ouverture = Fichiers::OuvreFichier(fichier, 0, nom, Chaine("pcx"));
+        Fichiers::VerifieFichier(ouverture, cp437("l'affichage d'une image PCX"), nom);
     });
     EXPECT_EQ(code, 2);
     EXPECT_EQ(d.f.pc().video_mode(), 0x03);

@@ -71,6 +71,32 @@ TEST(Chaine, IntegerToTextRightAlignsWithBlanks) {
     }
 }
 
+// A copy takes the characters up to the length and nothing else: a text
+// shortened, then grown again, shows none of the characters it lost.
+TEST(Chaine, CopiesAndAssignmentsKeepExactlyTheCharacters) {
+    const Chaine plein(std::string(255, 'x'));
+    Chaine a = plein;
+    EXPECT_EQ(s(a), std::string(255, 'x'));
+    const Chaine& meme = a;
+    a = meme;  // to itself
+    EXPECT_EQ(s(a), std::string(255, 'x'));
+    Chaine court = plein.coupe(3);
+    court = Chaine(court);
+    court.ajoute('y');
+    EXPECT_EQ(s(court), "xxxy");
+    Chaine t("abcdef");
+    t.supprime(2, 4);
+    Chaine u;
+    u = t;
+    u += Chaine("Z");
+    EXPECT_EQ(s(u), "afZ");
+    EXPECT_EQ(u, Chaine("afZ"));
+    // Made at compile time or at run time, the same text is the same value.
+    constexpr Chaine constante = Chaine("B") + Chaine::entier(3) + Chaine(": ");
+    EXPECT_EQ(constante, Chaine(std::string("B3: ")));
+    EXPECT_EQ(Chaine(""), Chaine());
+}
+
 TEST(Chaine, UpperCaseChangesOnlyAtoZ) {
     Chaine t = cp437("azAZ09é{");
     Chaine u = t.majuscules();
