@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <ostream>
 #include <string>
@@ -118,6 +119,43 @@ INSTANTIATE_TEST_SUITE_P(
             "FallsOnTheTimeOutRead", 0, stick({65535, 10, 0, 0}), 65536, {65535, 0, 0, 0}, 0xF0},
         TimingCase{"ButtonsInOctetPort", 2, stick({1, 1, 1, 1}, 0b0101), 2, {1, 1, 1, 1}, 0x50}),
     [](const auto& info) { return info.param.name; });
+
+// Every mix of short, long, endless and never-running axes under both masks,
+// against the loop's rule put another way: the loop ends on the first read
+// that finds every masked axis fallen, or on read 65536; an axis counts the
+// reads that found it running, and after a time-out only axis 1 keeps its
+// count, taken modulo 65536.
+TEST_F(Driver, TimingLoopCountsEveryMixOfAxes) {
+    f.host().quiet = UINT64_MAX;
+    const std::array<std::int32_t, 5> counts = {0, 1, 574, 65535, absent};
+    for (std::uint8_t type : {0, 2}) {
+        ConfigureManette(type, 100, 20);
+        const std::uint8_t masque = type == 0 ? 0x03 : 0x0F;
+        for (std::size_t code = 0; code < 5 * 5 * 5 * 5; ++code) {
+            std::array<std::int32_t, 4> c{};
+            for (std::size_t k = 0, rest = code; k < 4; ++k, rest /= 5)
+                c[k] = counts[rest % 5];
+            // Reads until every masked axis has fallen: one past its count.
+            std::uint64_t reads = 1;
+            for (std::size_t k = 0; k < 4; ++k)
+                if ((masque >> k & 1) != 0)
+                    reads = std::max<std::uint64_t>(
+                        reads, c[k] == absent ? UINT64_MAX : std::uint64_t(c[k]) + 1);
+            const bool time_out = reads >= 65536;
+            reads = std::min<std::uint64_t>(reads, 65536);
+            std::array<std::uint16_t, 4> brut{};
+            for (std::size_t k = 0; k < 4; ++k) {
+                const std::uint64_t running =
+                    c[k] == absent ? reads : std::min<std::uint64_t>(reads, std::uint64_t(c[k]));
+                brut[k] = time_out && k > 0 ? 0 : static_cast<std::uint16_t>(running);
+            }
+            SCOPED_TRACE(testing::Message() << "type " << int(type) << ", counts " << c[0] << " "
+                                            << c[1] << " " << c[2] << " " << c[3]);
+            EXPECT_EQ(sample(c), reads);
+            EXPECT_EQ(bruts(), brut);
+        }
+    }
+}
 
 // A host that watches the interrupt flag at each port access.
 class watching_host : public testing_support::test_host {
