@@ -32,6 +32,9 @@ files=(
     share/doc/testmanette/LICENSE
     share/doc/testmanette/README.md
 )
+# With the window host, its front end is a module the launcher opens from ../lib/testmanette.
+window_module=lib/testmanette/testmanette-window.so
+[[ -f $build/testmanette-window.so ]] && files+=("$window_module")
 for f in "${files[@]}"; do
     [[ -f $usr/$f ]] || fail "cmake --install put no $f"
 done
@@ -49,10 +52,21 @@ printf '10 key enter\n20 shot live.png\n30 key esc\n' >"$stage/run.script"
     fail "the installed launcher did not run to Esc (exit code $?): $(cat "$stage/run.out")"
 [[ -s $stage/live.png ]] || fail "the installed launcher took no picture"
 for path in "$source_dir" "$build"; do
-    if grep -qF "$path" "$usr/bin/testmanette"; then
-        fail "the installed launcher holds the path $path"
-    fi
+    for f in bin/testmanette $window_module; do
+        if [[ -f $usr/$f ]] && grep -qF "$path" "$usr/$f"; then
+            fail "the installed $f holds the path $path"
+        fi
+    done
 done
+if [[ -f $usr/$window_module ]]; then
+    # Without a display the window front end, once loaded, says it has none to open a window on.
+    status=0
+    (cd / && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$usr/bin/testmanette") \
+        >"$stage/window.out" 2>&1 || status=$?
+    if [[ $status != 69 ]] || ! grep -q "no display" "$stage/window.out"; then
+        fail "the installed launcher did not open its window front end (exit code $status): $(cat "$stage/window.out")"
+    fi
+fi
 
 echo "-- the icon"
 # The PNG header: signature, then the IHDR chunk with width and height.
@@ -107,7 +121,7 @@ done
 mkdir "$stage/unpacked"
 dpkg-deb -x "$deb" "$stage/unpacked"
 for f in "${files[@]}"; do
-    [[ $f == bin/testmanette ]] && continue  # stripped in the package
+    [[ $f == bin/testmanette || $f == "$window_module" ]] && continue  # stripped in the package
     cmp -s "$stage/unpacked/usr/$f" "$usr/$f" || fail "/usr/$f in the .deb differs from the install"
 done
 echo "package: passed"
