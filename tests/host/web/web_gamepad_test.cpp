@@ -7,20 +7,15 @@
 
 #include <vector>
 
+#include "tests/host/web/standard_pad.h"
+
 namespace {
 
 using host::browser_gamepad;
 using host::controller_state;
 using host::hat_position;
 
-browser_gamepad standard_pad() {
-    browser_gamepad p;
-    p.standard = true;
-    p.axes = {0, 0, 0, 0};
-    p.button_values.assign(17, 0.0);
-    p.button_pressed.assign(17, false);
-    return p;
-}
+using testing_support::standard_pad;
 
 TEST(BrowserGamepad, TheStandardMappingGoesWhereTheLayoutPutsIt) {
     browser_gamepad p = standard_pad();

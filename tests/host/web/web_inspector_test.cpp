@@ -9,18 +9,13 @@
 #include <limits>
 #include <vector>
 
+#include "tests/host/web/standard_pad.h"
+
 namespace {
 
 using host::browser_gamepad;
 
-browser_gamepad standard_pad() {
-    browser_gamepad p;
-    p.standard = true;
-    p.axes = {0, 0, 0, 0};
-    p.button_values.assign(17, 0.0);
-    p.button_pressed.assign(17, false);
-    return p;
-}
+using testing_support::standard_pad;
 
 host::port_figures some_figures() {
     host::port_inspector inspector;
