@@ -11,9 +11,12 @@
 #   BENCH_FLOOR=PATH: the floor program (default: bench/window_floor next to the
 #   launcher's build; none there: no floor figures)
 #
-# Needs Xvfb and xdotool. Processor use is the launcher's own utime + stime
-# from /proc/PID/stat (the X server's share is not counted), as a percentage
-# of one core over the measured wall time.
+# Needs Xvfb and xdotool. Processor use is the launcher's own time on a
+# processor, se.sum_exec_runtime of its threads in /proc/PID/task/*/sched
+# (to the microsecond; a thread that ended before the measure is not seen;
+# utime + stime from /proc/PID/stat, in clock ticks, where the kernel has no
+# such line), the X server's share not counted, as a percentage of one core
+# over the measured wall time.
 set -euo pipefail
 
 launcher=${1:-build/testmanette}
@@ -35,8 +38,16 @@ xvfb_pid=$!
 for _ in $(seq 50); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
+# Milliseconds on a processor so far.
 ticks=$(getconf CLK_TCK)
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+cpu_ms() {
+    if grep -q '^se.sum_exec_runtime' "/proc/$1/sched" 2>/dev/null; then
+        cat "/proc/$1"/task/*/sched 2>/dev/null |
+            awk '/^se.sum_exec_runtime/ { ms += $3 } END { printf "%.3f\n", ms }'
+    else
+        awk -v hz="$ticks" '{ print 1000 * ($14 + $15) / hz }' "/proc/$1/stat"
+    fi
+}
 
 # A stick that goes round a circle, a new position every frame, for the
 # whole run; and one that rests.
@@ -66,18 +77,18 @@ run_case() {
     xdotool windowfocus --sync "$win" key Return
     sleep 1  # the live display is up
     local c0 c1 w0 w1
-    c0=$(cpu_ticks "$app_pid"); w0=$(date +%s.%N)
+    c0=$(cpu_ms "$app_pid"); w0=$(date +%s.%N)
     sleep "$seconds"
-    c1=$(cpu_ticks "$app_pid"); w1=$(date +%s.%N)
+    c1=$(cpu_ms "$app_pid"); w1=$(date +%s.%N)
     local rss
     rss=$(awk '/VmHWM/ { print $2 }' "/proc/$app_pid/status")
     xdotool windowfocus --sync "$win" key Escape
     wait "$app_pid" || true
     app_pid=""
-    awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v w0="$w0" -v w1="$w1" \
+    awk -v name="$name" -v c0="$c0" -v c1="$c1" -v w0="$w0" -v w1="$w1" \
         -v t0="$t0" -v first="$first" -v rss="$rss" 'BEGIN {
         printf "%-15s cpu %5.2f %% of one core over %.1f s; first frame %.0f ms after launch; peak RSS %.1f MB\n",
-               name, 100 * c / hz / (w1 - w0), w1 - w0, 1000 * (first - t0), rss / 1024
+               name, (c1 - c0) / 10 / (w1 - w0), w1 - w0, 1000 * (first - t0), rss / 1024
     }' | tee -a "$work/figures"
 }
 
@@ -107,17 +118,17 @@ run_floor() {
     [[ -n $win ]] || { cat "$work/$name.err" >&2; exit 1; }
     sleep 1
     local c0 c1 w0 w1 rss
-    c0=$(cpu_ticks "$app_pid"); w0=$(date +%s.%N)
+    c0=$(cpu_ms "$app_pid"); w0=$(date +%s.%N)
     sleep "$seconds"
-    c1=$(cpu_ticks "$app_pid"); w1=$(date +%s.%N)
+    c1=$(cpu_ms "$app_pid"); w1=$(date +%s.%N)
     rss=$(awk '/VmHWM/ { print $2 }' "/proc/$app_pid/status")
     kill "$app_pid"
     wait "$app_pid" || true
     app_pid=""
-    awk -v name="$name" -v c="$((c1 - c0))" -v hz="$ticks" -v w0="$w0" -v w1="$w1" \
+    awk -v name="$name" -v c0="$c0" -v c1="$c1" -v w0="$w0" -v w1="$w1" \
         -v rss="$rss" -v scaler="$scaler" 'BEGIN {
         printf "%-15s cpu %5.2f %% of one core over %.1f s; peak RSS %.1f MB (floor, %s)\n",
-               name, 100 * c / hz / (w1 - w0), w1 - w0, rss / 1024, scaler
+               name, (c1 - c0) / 10 / (w1 - w0), w1 - w0, rss / 1024, scaler
     }' | tee -a "$work/figures"
 }
 
