@@ -377,16 +377,37 @@ row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t*
         return {};
     band.first = std::clamp(band.first, 0, src.height);
     band.last = std::clamp(band.last, band.first, src.height);
+    // A picture at its own size: its rows as they are.
+    if (fit.w == src.width && fit.h == src.height) {
+        const auto w = static_cast<std::size_t>(fit.w);
+        for (int y = band.first; y < band.last; ++y)
+            std::memcpy(dst + static_cast<std::ptrdiff_t>(fit.y + y) * pitch_pixels + fit.x,
+                        src.pixels.data() + static_cast<std::size_t>(y) * w, w * sizeof *dst);
+        return {fit.y + band.first, fit.y + band.last};
+    }
     // The taps depend on the sizes alone: kept from one call to the next
-    // (a moving marker redraws a few bands a frame, at the same sizes).
-    thread_local struct {
+    // (a moving marker redraws a few bands a frame, at the same sizes), for
+    // a few pairs of sizes at once (the screen and the inspector's panel are
+    // drawn in turn, each at its own).
+    struct sized_taps {
         int width = 0, height = 0, fit_w = 0, fit_h = 0;
         std::vector<tap> rows, columns;
         bool columns_whole = false;  // no column blended: fit.w a whole multiple
         std::array<std::vector<std::uint32_t>, 2> across;
-    } taps;
-    if (taps.width != src.width || taps.height != src.height || taps.fit_w != fit.w ||
-        taps.fit_h != fit.h) {
+        std::uint64_t used = 0;
+    };
+    thread_local std::array<sized_taps, 4> kept;
+    thread_local std::uint64_t calls = 0;
+    ++calls;
+    sized_taps* found = nullptr;
+    for (sized_taps& k : kept)
+        if (k.width == src.width && k.height == src.height && k.fit_w == fit.w && k.fit_h == fit.h)
+            found = &k;
+    if (found == nullptr) {
+        found = &*std::min_element(
+            kept.begin(), kept.end(),
+            [](const sized_taps& a, const sized_taps& b) { return a.used < b.used; });
+        sized_taps& taps = *found;
         taps.rows = sharp_taps(src.height, fit.h);
         taps.columns = sharp_taps(src.width, fit.w);
         taps.columns_whole = std::all_of(taps.columns.begin(), taps.columns.end(),
@@ -398,6 +419,8 @@ row_band sharp_scale_rows(const packed_frame& src, row_band band, std::uint32_t*
         taps.fit_w = fit.w;
         taps.fit_h = fit.h;
     }
+    sized_taps& taps = *found;
+    taps.used = calls;
     const std::vector<tap>& rows = taps.rows;
     const std::vector<tap>& columns = taps.columns;
     auto in_band = [&](int s) { return s >= band.first && s < band.last; };

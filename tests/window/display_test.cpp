@@ -157,6 +157,7 @@ TEST(SharpScaler, IsNearestNeighbourWhereTheSizeIsAWholeMultiple) {
         {32, 20, 96, 60, {0, 0, 96, 60}},
         {32, 20, 100, 70, {2, 4, 64, 60}},  // 2 across, 3 down
         {5, 3, 5, 3, {0, 0, 5, 3}},
+        {5, 3, 9, 7, {2, 3, 5, 3}},  // at its own size, away from the corner
     };
     for (const scale_case& c : cases) {
         host::packed_frame src = random_frame(c.src_w, c.src_h, 3);
@@ -216,6 +217,29 @@ TEST(SharpScaler, BlendsOnlyNeighbouringPixelsAndKeepsTheStops) {
     std::vector<std::uint32_t> flat(23 * 17, 0);
     host::sharp_scale_rows(plain, {0, 5}, flat.data(), 23, {0, 0, 23, 17});
     EXPECT_EQ(flat, std::vector<std::uint32_t>(23 * 17, 0x12345678u));
+}
+
+TEST(SharpScaler, GivesTheSamePictureWhateverWasScaledBefore) {
+    // The window scales its screen and the inspector's panel in turn, each at
+    // its own sizes: a picture must not depend on the sizes scaled before it,
+    // however many there were.
+    const scale_case cases[] = {
+        {32, 20, 96, 72, {0, 0, 96, 72}}, {32, 20, 41, 29, {0, 0, 37, 29}},
+        {20, 32, 30, 72, {0, 0, 29, 72}}, {32, 20, 100, 80, {2, 4, 96, 70}},
+        {72, 40, 64, 48, {0, 0, 64, 48}}, {8, 45, 11, 70, {1, 0, 10, 70}},
+        {32, 20, 41, 72, {0, 0, 40, 72}},
+    };
+    std::vector<std::vector<std::uint32_t>> first;
+    for (const scale_case& c : cases)
+        first.push_back(scaled(host::window_scaler::sharp, random_frame(c.src_w, c.src_h, 7),
+                               c.pitch, c.dst_h, c.fit));
+    for (std::size_t i : {0u, 1u, 6u, 0u, 5u, 2u, 3u, 4u, 1u, 5u, 6u, 0u}) {
+        const scale_case& c = cases[i];
+        EXPECT_EQ(scaled(host::window_scaler::sharp, random_frame(c.src_w, c.src_h, 7), c.pitch,
+                         c.dst_h, c.fit),
+                  first[i])
+            << c.src_w << "x" << c.src_h << " onto " << c.fit.w << "x" << c.fit.h;
+    }
 }
 
 class SharpBands : public ::testing::TestWithParam<scale_case> {};
