@@ -34,6 +34,8 @@ namespace host {
 namespace {
 
 constexpr const char* first_title = "TestManette";  // until the status is known
+// The inspector's panel takes its lines every fourth frame: 17.5 times a second.
+constexpr std::uint64_t panel_refresh_frames = 4;
 // Set in the environment, the first frame drawn prints the wall-clock time
 // on stderr, for the start-up benchmark.
 constexpr const char* first_frame_variable = "TM_REPORT_FIRST_FRAME";
@@ -113,8 +115,8 @@ struct window_parts {
 // and unplugged on its own.
 //
 // The inspector's panel (--inspect, Alt+I) shows the port inspector's
-// figures and the devices beside the tester's screen, its lines taken once a
-// frame; the window grows by its width when it shows and shrinks when it
+// figures and the devices beside the tester's screen, its lines taken every
+// fourth frame; the window grows by its width when it shows and shrinks when it
 // goes.
 //
 // Two clocks: the host's from the window's opening (the keyboard's repeat,
@@ -398,20 +400,23 @@ class window_host final : public launch_host, private script_sink {
         }
     }
 
-    // What the title and standard error say about the port now.
-    window_status status() const {
+    // What the title and standard error say about the port now, into `s`
+    // (its strings keep their room: a look once a frame allocates nothing).
+    void status_into(window_status& s) const {
         using kind = window_status::kind;
-        auto said = [](kind what, std::string name = {},
-                       device_layout layout = device_layout::own_numbering, int code = 0) {
-            window_status s;
+        auto said = [&s](kind what, const std::string& name = {},
+                         device_layout layout = device_layout::own_numbering, int code = 0) {
             s.what = what;
-            s.name = std::move(name);
+            s.name.assign(name);
             s.layout = layout;
             s.exit_code = code;
-            return s;
+            s.name_b.clear();
+            s.layout_b = device_layout::own_numbering;
+            s.a_plugged = false;
+            s.b_plugged = false;
         };
         if (ended_)
-            return said(kind::ended, "", device_layout::own_numbering, ended_code_);
+            return said(kind::ended, {}, device_layout::own_numbering, ended_code_);
         if (player_)
             return said(kind::script, options_.script.filename().string());
         if (demo_)
@@ -421,12 +426,12 @@ class window_host final : public launch_host, private script_sink {
         const joystick_port& a = ports_.a();
         const joystick_port* b = ports_.b();
         if (b != nullptr && (any_plugged() || !a.name().empty() || !b->name().empty())) {
-            window_status s = said(kind::pair, a.name(), a.layout());
-            s.name_b = b->name();
+            said(kind::pair, a.name(), a.layout());
+            s.name_b.assign(b->name());
             s.layout_b = b->layout();
             s.a_plugged = a.plugged();
             s.b_plugged = b->plugged();
-            return s;
+            return;
         }
         if (a.plugged())
             return said(kind::device, a.name(), a.layout());
@@ -436,12 +441,12 @@ class window_host final : public launch_host, private script_sink {
     }
 
     void update_status() {
-        window_status now = status();
-        if (said_ && *said_ == now)
+        status_into(status_now_);
+        if (said_ && *said_ == status_now_)
             return;
-        SDL_SetWindowTitle(parts_.window.get(), window_title(now).c_str());
-        std::fprintf(stderr, "%s\n", status_line(now).c_str());
-        said_ = std::move(now);
+        SDL_SetWindowTitle(parts_.window.get(), window_title(status_now_).c_str());
+        std::fprintf(stderr, "%s\n", status_line(status_now_).c_str());
+        said_ = status_now_;
     }
 
     void deliver_key(std::uint64_t frame, platform::keystroke k) {
@@ -491,16 +496,21 @@ class window_host final : public launch_host, private script_sink {
         SDL_SetWindowSize(w, wanted.w, wanted.h);
     }
 
-    // The panel's lines once a frame of host time, while it shows: the
-    // devices as SDL reports them (none with a script or the demo stick)
-    // and the inspector's figures (none before the program runs).
+    // The panel's lines every panel_refresh_frames frames of host time,
+    // while it shows (at once when it comes): the devices as SDL reports
+    // them (none with a script or the demo stick) and the inspector's
+    // figures (none before the program runs). The tester's screen is still
+    // drawn every frame; figures that change with every frame of a moving
+    // stick would otherwise be laid out, painted and sent 70 times a second,
+    // faster than they can be read.
     void refresh_panel() {
         if (!inspector_shown_) {
             parts_.display->set_panel(nullptr);
             return;
         }
         const std::uint64_t frame = host_frame();
-        if (frame == panel_frame_ && parts_.display->panel_shown())
+        if (parts_.display->panel_shown() && panel_frame_ <= frame &&
+            frame - panel_frame_ < panel_refresh_frames)
             return;
         panel_frame_ = frame;
         std::vector<device_view> devices;
@@ -557,6 +567,7 @@ class window_host final : public launch_host, private script_sink {
     bool ended_ = false;    // the program failed and its last screen is held
     int ended_code_ = 0;
     std::optional<window_status> said_;  // the status last put in the title
+    window_status status_now_;           // the status as of the last look
     bool polled_ = false;
     std::uint64_t polled_frame_ = 0;
     bool report_first_frame_ = false;
