@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "host/common/inspector.h"
-#include "host/png/png_file.h"
 #include "host/sdl/display.h"
+#include "tests/window/reference/frame_png.h"
 
 namespace {
 
@@ -52,19 +52,8 @@ int main(int argc, char** argv) {
 
     host::packed_frame frame;
     host::paint_panel(lines, {}, frame);
-    host::rgb_image image;
-    image.width = frame.width;
-    image.height = frame.height;
-    for (std::uint32_t p : frame.pixels) {  // pixel_layout{}: red in bits 23..16
-        image.rgb.push_back(static_cast<std::uint8_t>(p >> 16));
-        image.rgb.push_back(static_cast<std::uint8_t>(p >> 8));
-        image.rgb.push_back(static_cast<std::uint8_t>(p));
-    }
-    std::string error;
-    if (!host::write_png(argv[1], image, &error)) {
-        std::fprintf(stderr, "panel_picture: %s\n", error.c_str());
-        return 74;
-    }
+    if (int code = reference::write_frame_png("panel_picture", argv[1], frame); code != 0)
+        return code;
     std::printf("%zu\n", (1 + device_lines) * 16);  // the margin row, then the device's
     return 0;
 }
