@@ -716,10 +716,16 @@ class renderer_presenter final : public presenter {
             SDL_UpdateTexture(panel_texture_.get(), nullptr, frame.pixels.data(), frame.width * 4);
             return;
         }
+        update_rows(panel_texture_.get(), frame, rows);
+    }
+
+    // The bands `rows` of `frame` into a texture of its size.
+    static void update_rows(SDL_Texture* texture, const packed_frame& frame,
+                            const std::vector<row_band>& rows) {
         for (const row_band& band : rows) {
             SDL_Rect rect{0, band.first, frame.width, band.last - band.first};
             SDL_UpdateTexture(
-                panel_texture_.get(), &rect,
+                texture, &rect,
                 frame.pixels.data() + static_cast<std::size_t>(band.first) * frame.width,
                 frame.width * 4);
         }
@@ -733,13 +739,7 @@ class renderer_presenter final : public presenter {
             return;
         }
         if (texture_ && texture_w_ == frame.width && texture_h_ == frame.height) {
-            for (const row_band& band : rows) {
-                SDL_Rect rect{0, band.first, frame.width, band.last - band.first};
-                SDL_UpdateTexture(
-                    texture_.get(), &rect,
-                    frame.pixels.data() + static_cast<std::size_t>(band.first) * frame.width,
-                    frame.width * 4);
-            }
+            update_rows(texture_.get(), frame, rows);
             return;
         }
         texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
