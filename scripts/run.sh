@@ -7,7 +7,8 @@
 
 # launcher_arguments ARGS...: sets `launched` to ARGS, with --demo in front
 # unless one of them chooses what drives the port or what runs: a device
-# (--joystick, --virtual-joystick, --virtual-gamepad, --list-joysticks), the
+# (--joystick, --joystick-b, --virtual-joystick, --virtual-gamepad,
+# --list-joysticks), the
 # demo itself, a stick model (--stick), a replay that brings its own stick
 # (--script), the headless host (which refuses --demo), or a text to print
 # (--help, -h, --version). The value of an option is never taken for an
@@ -21,11 +22,11 @@ launcher_arguments() {
             continue
         fi
         case ${arg%%=*} in
-            --joystick | --demo | --stick | --virtual-joystick | --virtual-gamepad | --headless | \
-                --list-joysticks | --help | -h | --version | --script)
+            --joystick | --joystick-b | --demo | --stick | --virtual-joystick | --virtual-gamepad | \
+                --headless | --list-joysticks | --help | -h | --version | --script)
                 return 0 ;;
-            --out | --dir | --heap | --video | --trace | --frames | --scale | --aspect | \
-                --scaler | --renderer | --record)
+            --out | --dir | --heap | --video | --trace | --inspect-log | --frames | --scale | \
+                --aspect | --scaler | --renderer | --record)
                 [[ $arg == *=* ]] || skip=1 ;;
         esac
     done
