@@ -581,9 +581,18 @@ def main():
     parser.add_argument("--page", required=True)
     parser.add_argument("--launcher", required=True)
     parser.add_argument("--pictures", required=True)
-    parser.add_argument("case", choices=["follows-the-pad", "no-stick", "url-choices", "faulty-video",
-                                           "records-and-replays", "waits-for-a-pad", "from-disk",
-                                           "inspector-follows-the-pad", "two-pads"])
+    # Each case against the served page; from-disk opens the file itself.
+    served = {
+        "follows-the-pad": follows_the_pad,
+        "no-stick": no_stick,
+        "url-choices": url_choices,
+        "faulty-video": faulty_video,
+        "records-and-replays": records_and_replays,
+        "waits-for-a-pad": waits_for_a_pad,
+        "inspector-follows-the-pad": inspector_follows_the_pad,
+        "two-pads": two_pads,
+    }
+    parser.add_argument("case", choices=[*served, "from-disk"])
     a = parser.parse_args()
     if not os.access(a.launcher, os.X_OK):
         print(f"page_test: no native launcher at {a.launcher} (build the dev preset first)",
@@ -593,23 +602,8 @@ def main():
     server = Server(os.path.dirname(os.path.abspath(a.page)))
     try:
         native = Native(a.launcher, a.pictures, work)
-        name = os.path.basename(a.page)
-        if a.case == "follows-the-pad":
-            follows_the_pad(native, server, name)
-        elif a.case == "no-stick":
-            no_stick(native, server, name)
-        elif a.case == "url-choices":
-            url_choices(native, server, name)
-        elif a.case == "faulty-video":
-            faulty_video(native, server, name)
-        elif a.case == "records-and-replays":
-            records_and_replays(native, server, name)
-        elif a.case == "waits-for-a-pad":
-            waits_for_a_pad(native, server, name)
-        elif a.case == "inspector-follows-the-pad":
-            inspector_follows_the_pad(native, server, name)
-        elif a.case == "two-pads":
-            two_pads(native, server, name)
+        if a.case in served:
+            served[a.case](native, server, os.path.basename(a.page))
         else:
             from_disk(native, a.page)
     except AssertionError as e:
