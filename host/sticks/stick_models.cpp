@@ -175,22 +175,23 @@ platform::game_port_input to_game_port(const stick_model& model, const controlle
     return model.map(state);
 }
 
-platform::game_port_input y_cable(const controller_state& first, const controller_state& second) {
-    platform::game_port_input in;
-    in.plugged = first.plugged || second.plugged;
+controller_state y_cable_controller(const controller_state& first, const controller_state& second) {
+    controller_state s;
+    s.plugged = first.plugged || second.plugged;
     const controller_state* leads[2] = {&first, &second};
-    for (int lead = 0; lead < 2; ++lead) {
+    for (std::size_t lead = 0; lead < 2; ++lead) {
         const controller_state& c = *leads[lead];
-        if (!c.plugged)
-            continue;
-        for (int k = 0; k < 2; ++k) {
-            if (c.axes[k])
-                in.counts[2 * lead + k] = count_from_position(*c.axes[k]);
-            if (c.buttons[k])
-                in.lines = static_cast<std::uint8_t>(in.lines & ~(1u << (2 * lead + k)));
+        for (std::size_t k = 0; k < 2; ++k) {
+            s.axes[2 * lead + k] = c.plugged ? c.axes[k] : std::nullopt;
+            s.buttons[2 * lead + k] = c.plugged && c.buttons[k];
         }
     }
-    return in;
+    return s;
+}
+
+platform::game_port_input y_cable(const controller_state& first, const controller_state& second) {
+    controller_state pair = y_cable_controller(first, second);
+    return pair.plugged ? map_4a4b(pair) : platform::game_port_input{};
 }
 
 // splitmix64: a tiny generator with the same sequence everywhere.

@@ -114,5 +114,9 @@ class potentiometer_jitter {
 // falls, the buttons read released. The port is plugged while either is.
 // The tester reads the pair as a four-axis, four-button stick (driver type 2).
 platform::game_port_input y_cable(const controller_state& first, const controller_state& second);
+// The pair as the one four-axis, four-button controller the tester reads:
+// through the 4a4b model it is y_cable(first, second), so a session recorded
+// with two sticks as this controller replays as a 4a4b script.
+controller_state y_cable_controller(const controller_state& first, const controller_state& second);
 
 }  // namespace host

@@ -9,7 +9,7 @@
 // table and the gamepad layout are host/web's.
 //
 // A second pad chosen in the page (--joystick-b, its index) makes the port a
-// Y-cable: the first pad is stick A, the second stick B (host/web/pad_pair.h).
+// Y-cable: the first pad is stick A, the second stick B (y_cable in host/sticks).
 // The inspector's panel asks tm_inspect for its figures once an animation
 // frame while it is shown; the inspector itself follows every sample from
 // the start, so that its ranges are those since the start or since R.
@@ -32,7 +32,6 @@
 #include "host/common/script_runner.h"
 #include "host/sticks/stick_models.h"
 #include "host/web/display_watch.h"
-#include "host/web/pad_pair.h"
 #include "host/web/web_gamepad.h"
 #include "host/web/web_inspector.h"
 #include "host/web/web_keys.h"

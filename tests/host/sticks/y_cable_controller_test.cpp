@@ -1,7 +1,7 @@
-// Two pads as the two sticks of a Y-cable: the controller the page records
-// for the pair gives, through 4a4b, the port that the cable gives, whatever
-// each pad is doing or whether it is there.
-#include "host/web/pad_pair.h"
+// Two sticks on a Y-cable as the one controller a recording keeps: only
+// what the cable carries, each stick's lead where it goes, whatever each
+// stick is doing or whether it is there.
+#include "host/sticks/stick_models.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@ namespace {
 using host::controller_state;
 using host::hat_position;
 
-TEST(PadPair, ThroughFourAxesFourButtonsItIsTheYCable) {
+TEST(YCable, AsOneControllerItCarriesOnlyWhatTheLeadsDo) {
     controller_state a;
     a.axes = {0.5, -1.0, 0.25, 1.0};  // its right stick has no lead on the cable
     a.buttons = {true, false, true, true, true, true};
@@ -25,8 +25,6 @@ TEST(PadPair, ThroughFourAxesFourButtonsItIsTheYCable) {
     controller_state b_gone = b;
     b_gone.plugged = false;
 
-    const host::stick_model* four = host::find_stick_model("4a4b");
-    ASSERT_NE(four, nullptr);
     const struct {
         const char* what;
         controller_state first, second;
@@ -41,15 +39,19 @@ TEST(PadPair, ThroughFourAxesFourButtonsItIsTheYCable) {
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);
-        platform::game_port_input cable = host::y_cable(r.first, r.second);
-        platform::game_port_input recorded =
-            host::to_game_port(*four, host::y_cable_controller(r.first, r.second));
-        EXPECT_EQ(recorded.plugged, cable.plugged);
-        EXPECT_EQ(recorded.counts, cable.counts);
-        EXPECT_EQ(recorded.lines, cable.lines);
-        // And what the cable gives is where each stick's lead goes.
-        EXPECT_EQ(cable.counts, r.counts);
-        EXPECT_EQ(cable.lines, r.lines);
+        const controller_state pair = host::y_cable_controller(r.first, r.second);
+        EXPECT_EQ(pair.plugged, r.first.plugged || r.second.plugged);
+        for (std::size_t k = 0; k < 4; ++k) {
+            SCOPED_TRACE(testing::Message() << "axis and button " << k + 1);
+            EXPECT_EQ(pair.axes[k].has_value(), r.counts[k] >= 0);
+            if (pair.axes[k])
+                EXPECT_EQ(host::count_from_position(*pair.axes[k]), r.counts[k]);
+            EXPECT_EQ(pair.buttons[k], (r.lines >> k & 1) == 0);
+        }
+        // Buttons 5 and 6 and the hats have no line on the cable.
+        EXPECT_FALSE(pair.buttons[4] || pair.buttons[5]);
+        EXPECT_EQ(pair.hats[0], hat_position::centre);
+        EXPECT_EQ(pair.hats[1], hat_position::centre);
     }
 }
 
