@@ -44,8 +44,9 @@ TEST(YCable, AsOneControllerItCarriesOnlyWhatTheLeadsDo) {
         for (std::size_t k = 0; k < 4; ++k) {
             SCOPED_TRACE(testing::Message() << "axis and button " << k + 1);
             EXPECT_EQ(pair.axes[k].has_value(), r.counts[k] >= 0);
-            if (pair.axes[k])
+            if (pair.axes[k]) {
                 EXPECT_EQ(host::count_from_position(*pair.axes[k]), r.counts[k]);
+            }
             EXPECT_EQ(pair.buttons[k], (r.lines >> k & 1) == 0);
         }
         // Buttons 5 and 6 and the hats have no line on the cable.
