@@ -111,8 +111,8 @@ struct window_parts {
 // screen until a key.
 //
 // With --joystick-b (or two virtual devices) the port has the two leads of a
-// Y-cable (port_leads): it carries y_cable() of the two sticks, each plugged
-// and unplugged on its own.
+// Y-cable (port_leads): it carries the two sticks as y_cable_controller()
+// makes them one, each plugged and unplugged on its own.
 //
 // The inspector's panel (--inspect, Alt+I) shows the port inspector's
 // figures and the devices beside the tester's screen, its lines taken every
@@ -211,12 +211,11 @@ class window_host final : public launch_host, private script_sink {
         controller_state c = player_ ? player_->stick().controller
                              : demo_ ? demo_controller(frame)
                                      : ports_.a().read();
-        if (player_)
-            m_->plug_game_port(player_->port_input());
-        else if (ports_.b() != nullptr && !demo_)
-            m_->plug_game_port(y_cable(c, ports_.b()->read()));
-        else
-            m_->plug_game_port(to_game_port(model_, c));
+        // Two sticks are one four-axis controller to the 4a4b model they
+        // require: the port a Y-cable makes, and what a recording keeps.
+        if (!player_ && !demo_ && ports_.b() != nullptr)
+            c = y_cable_controller(c, ports_.b()->read());
+        m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
         if (recording_)
             recording_->controller(frame, c);
         update_status();
@@ -678,15 +677,6 @@ int run_window(const launch_options& options) {
     if (options.list_joysticks)
         return list_devices(options, std::move(sticks));
 
-    if (!options.record.empty() && options.two_sticks()) {
-        // A recording holds one controller, which the replay puts through the
-        // stick model: the lines of two sticks on a Y-cable would not come
-        // back as they were (an unplugged stick's axes, each its own plug).
-        std::fprintf(stderr,
-                     "testmanette: --record: a recording holds one stick, not the two of "
-                     "--joystick-b or a second virtual device\n");
-        return exit_usage;
-    }
     if (int refused = check_outputs(options, replay ? &*replay : nullptr, stderr))
         return refused;
     std::unique_ptr<recording_file> recording;

@@ -562,7 +562,7 @@ two_sticks)
     menu_reference
     start_display
     launch --virtual-joystick "$work/a" --virtual-joystick "$work/b" --trace "$work/t.json" \
-        --inspect-log "$work/inspect.json"
+        --inspect-log "$work/inspect.json" --record "$work/rec.script"
     wait_title "TestManette - TestManette virtual stick A + TestManette virtual stick B" 10
     wait_for "$work/menu.png" 10
     key Return
@@ -593,18 +593,14 @@ two_sticks)
     grep -q '{"axis":3,"count":1124,' "$work/inspect.json" || fail "the log never saw B's axis 1 on axis 3"
     grep -q '{"axis":3,"count":null,"times_out":true,' "$work/inspect.json" ||
         fail "the log never saw axis 3 time out once B was pulled out"
-    ;;
-
-two_sticks_refusals)
-    # Refused before any window: a recording holds one stick.
-    echo "0 stick 0 0 0 0" >"$work/vj"
-    "$launcher" --virtual-joystick "$work/vj" --virtual-joystick "$work/vj" --record "$work/rec" \
-        2>"$work/err"
-    rc=$?
-    [[ $rc == 64 ]] || fail "--record with two sticks: exit code $rc, not 64"
-    grep -q "^testmanette: --record: a recording holds one stick" "$work/err" ||
-        fail "no word of why: $(cat "$work/err")"
-    [[ -e $work/rec ]] && fail "the recording was started"
+    # The recording keeps the pair as one four-axis stick: replayed headless,
+    # the driver sees A + B, then A alone, in that order.
+    "$launcher" --headless --script "$work/rec.script" --trace "$work/replay.json" \
+        >/dev/null 2>"$work/replay.err" || fail "the replay failed: $(cat "$work/replay.err")"
+    r_both=$(first_line "$both" "$work/replay.json")
+    r_alone=$(first_line "$a_alone" "$work/replay.json")
+    ((r_both > 0 && r_alone > r_both)) ||
+        fail "the replay's samples are not A + B, then A alone (lines $r_both, $r_alone)"
     ;;
 
 *)
