@@ -24,7 +24,7 @@ cmake --build --preset fuzz -j"$(nproc)" --target fuzz_pcx fuzz_pcx_small_heap f
     make_pcx_corpus
 build=$root/build/fuzz/fuzz
 "$build/make_pcx_corpus" "$root/fuzz/corpus"
-cp "$root"/tests/pcx/data/*.pcx "$root/fuzz/corpus/"
+cp "$root"/tests/tester/pcx/data/*.pcx "$root/fuzz/corpus/"
 
 # On tmpfs when there is one: each PCX input is written to a file.
 scratch=/dev/shm

@@ -16,7 +16,7 @@
 
 #include "host/common/inspector.h"
 #include "host/sdl/display.h"
-#include "tests/window/reference/frame_png.h"
+#include "tests/host/sdl/reference/frame_png.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The VBE status in words, the check after a call and the video error screen.
 #include <gtest/gtest.h>
 
-#include "tests/vesa/vesa_fixture.h"
+#include "tests/tester/vesa/vesa_fixture.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "host/sticks/stick_models.h"
 #include "joystick/PortJeu.h"
 #include "platform/chaine.h"
-#include "tests/app/scenario.h"
+#include "tests/tester/app/scenario.h"
 
 using app_test::outcome;
 using app_test::scenario;

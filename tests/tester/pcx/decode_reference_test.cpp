@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pcx/pcx_fixture.h"
+#include "tests/tester/pcx/pcx_fixture.h"
 
 using testing_support::pcx_encode;
 using testing_support::pcx_fields;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "host/sdl/keyboard.h"
-#include "tests/window/keyboard_events.h"
+#include "tests/host/sdl/keyboard_events.h"
 
 namespace {
 

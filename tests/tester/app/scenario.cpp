@@ -1,4 +1,4 @@
-#include "tests/app/scenario.h"
+#include "tests/tester/app/scenario.h"
 
 #include <cstdio>
 #include <filesystem>

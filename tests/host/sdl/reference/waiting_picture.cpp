@@ -8,7 +8,7 @@
 
 #include "host/sdl/display.h"
 #include "host/sdl/status.h"
-#include "tests/window/reference/frame_png.h"
+#include "tests/host/sdl/reference/frame_png.h"
 
 int main(int argc, char** argv) {
     if (argc < 2 || argc > 3) {

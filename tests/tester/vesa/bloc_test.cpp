@@ -4,7 +4,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/vesa/vesa_fixture.h"
+#include "tests/tester/vesa/vesa_fixture.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "tests/draw/cadre.h"
+#include "tests/tester/draw/cadre.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Pictures written by ImageMagick, GraphicsMagick, netpbm and Pillow, shown
-// as those tools decode them. tests/pcx/data/make_samples.sh made the files:
+// as those tools decode them. tests/tester/pcx/data/make_samples.sh made the files:
 // each <name>.pcx with <name>.rgb, the pixels the same tool reads from it.
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pcx/pcx_fixture.h"
+#include "tests/tester/pcx/pcx_fixture.h"
 
 using testing_support::pcx_machine;
 using testing_support::read_file;
@@ -18,7 +18,7 @@ namespace {
 
 std::filesystem::path data_folder() {
     if (const char* src = std::getenv("TM_SOURCE_DIR"))
-        return std::filesystem::path(src) / "tests/pcx/data";
+        return std::filesystem::path(src) / "tests/tester/pcx/data";
     return std::filesystem::path(__FILE__).parent_path() / "data";
 }
 

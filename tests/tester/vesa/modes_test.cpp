@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "tests/vesa/vesa_fixture.h"
+#include "tests/tester/vesa/vesa_fixture.h"
 
 namespace {
 

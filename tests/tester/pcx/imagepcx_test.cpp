@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/pcx/pcx_fixture.h"
+#include "tests/tester/pcx/pcx_fixture.h"
 
 using testing_support::exit_code_of;
 using testing_support::pcx_24bit;

@@ -10,7 +10,7 @@
 #include "files/Fichiers.h"
 #include "files/Tampon.h"
 #include "pcx/ImagePCX.h"
-#include "tests/files/dos_folder.h"
+#include "tests/tester/files/dos_folder.h"
 #include "vesa/Vesa2.h"
 
 namespace testing_support {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/draw/cadre.h"
+#include "tests/tester/draw/cadre.h"
 
 namespace {
 

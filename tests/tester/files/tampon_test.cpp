@@ -5,7 +5,7 @@
 #include <numeric>
 #include <vector>
 
-#include "tests/files/dos_folder.h"
+#include "tests/tester/files/dos_folder.h"
 
 using testing_support::dos_folder_machine;
 using testing_support::exit_code_of;
