@@ -27,15 +27,24 @@ std::string script_position(std::optional<double> p);
 // no shorter name gives both bytes.
 std::string script_key_name(platform::keystroke k);
 
-class input_recorder {
+// Where a host writes down the input it hands the machine, frame by frame.
+class input_record {
+  public:
+    virtual ~input_record() = default;
+    // The controller as it is at this frame.
+    virtual void controller(std::uint64_t frame, const controller_state& s) = 0;
+    virtual void key(std::uint64_t frame, platform::keystroke k) = 0;
+};
+
+class input_recorder final : public input_record {
   public:
     // The first lines: comments that say what made the recording.
     explicit input_recorder(std::string_view stick_model);
 
-    // The controller as it is at this frame. The first call writes the whole
-    // state; later calls write what changed since the call before.
-    void controller(std::uint64_t frame, const controller_state& s);
-    void key(std::uint64_t frame, platform::keystroke k);
+    // The first call writes the whole state; later calls write what changed
+    // since the call before.
+    void controller(std::uint64_t frame, const controller_state& s) override;
+    void key(std::uint64_t frame, platform::keystroke k) override;
 
     // The lines written since the last call, for the host to put in the file.
     std::string take();
@@ -52,13 +61,13 @@ class input_recorder {
 // The recording as a file. The lines go into a temporary file as they come,
 // flushed each time, so that a crash leaves what it had there; when the run
 // ends the file takes the recording's name, whole or not at all.
-class recording_file {
+class recording_file final : public input_record {
   public:
     // False with a reason in *error when the file cannot be made.
     bool open(const std::filesystem::path& file, std::string_view stick_model, std::string* error);
 
-    void controller(std::uint64_t frame, const controller_state& s);
-    void key(std::uint64_t frame, platform::keystroke k);
+    void controller(std::uint64_t frame, const controller_state& s) override;
+    void key(std::uint64_t frame, platform::keystroke k) override;
 
     // The run ended: the file is put in place. False with a reason in
     // *error when a write or the rename failed; the file is then as it was.

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "host/common/demo_stick.h"
+#include "host/common/input_choice.h"
 #include "host/common/launch.h"
 #include "host/common/quoted.h"
 #include "host/common/recorder.h"
@@ -64,6 +64,11 @@ class sdl_library {
 struct window_deleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
+
+// A replay's shots are PNG files.
+bool write_shot(const std::filesystem::path& file, const rgb_image& image, std::string* error) {
+    return write_png(file.string(), image, error);
+}
 
 // Keys that type nothing by themselves: they do not close a failed run's
 // last screen (Alt is half of Alt+Enter).
@@ -122,7 +127,7 @@ struct window_parts {
 // Two clocks: the host's from the window's opening (the keyboard's repeat,
 // the --virtual-joystick script, the waiting screen) and the program's from
 // its start (its retrace, the recording and the replay).
-class window_host final : public launch_host, private script_sink {
+class window_host final : public launch_host {
   public:
     window_host(const launch_options& options, const stick_model& model, window_parts parts,
                 std::optional<script> replay, std::unique_ptr<virtual_joystick> virtual_stick,
@@ -133,21 +138,20 @@ class window_host final : public launch_host, private script_sink {
           parts_(std::move(parts)),
           ports_(choice_of_a(options, virtual_stick.get(), virtual_stick_b.get()),
                  choice_of_b(options, virtual_stick_b.get()), options.raw_axes),
-          demo_(options.demo),
+          choice_(model, options.demo, std::move(replay), write_shot, stderr),
           virtual_stick_(std::move(virtual_stick)),
           virtual_stick_b_(std::move(virtual_stick_b)),
           recording_(std::move(recording)),
           inspector_shown_(options.inspect),
           report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
-        if (replay)
-            player_.emplace(std::move(*replay), model, stderr);
+        choice_.record_to(recording_.get());
     }
 
     // Before the program runs: the devices present at start, stick A first.
     void open_devices() {
         ports_.open_at_start(stderr);
         // --stick none and a script need no device; --demo brings its own.
-        waiting_ = !any_plugged() && !demo_ && !player_ && model_.name != "none";
+        waiting_ = !any_plugged() && choice_.needs_live_stick();
         update_status();
     }
 
@@ -165,10 +169,7 @@ class window_host final : public launch_host, private script_sink {
         m_ = &m;
         // The program ended by itself, and failed: its last screen stays.
         const bool failed = !aborted_ && code != 0;
-        if (player_) {
-            player_->run_at_end(*this);
-            code = player_->exit_code(code);
-        }
+        code = choice_.finish(m, code);
         if (std::string error; recording_ && !recording_->finish(&error)) {
             std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
             output_error_ = true;
@@ -202,22 +203,13 @@ class window_host final : public launch_host, private script_sink {
         polled_frame_ = frame;
         advance_virtual_sticks();
         take_events();
-        for (const platform::keystroke& k : typed_)
-            deliver_key(frame, k);
+        choice_.take_frame(*m_, frame, typed_, [this] {
+            live_sticks live{ports_.a().read(), std::nullopt};
+            if (ports_.b() != nullptr)
+                live.b = ports_.b()->read();
+            return live;
+        });
         typed_.clear();
-        if (player_)
-            player_->run_due(frame, *this);
-
-        controller_state c = player_ ? player_->stick().controller
-                             : demo_ ? demo_controller(frame)
-                                     : ports_.a().read();
-        // Two sticks are one four-axis controller to the 4a4b model they
-        // require: the port a Y-cable makes, and what a recording keeps.
-        if (!player_ && !demo_ && ports_.b() != nullptr)
-            c = y_cable_controller(c, ports_.b()->read());
-        m_->plug_game_port(player_ ? player_->port_input() : to_game_port(model_, c));
-        if (recording_)
-            recording_->controller(frame, c);
         update_status();
         check_stop();
     }
@@ -346,13 +338,14 @@ class window_host final : public launch_host, private script_sink {
             bool quit = false;
             for (const platform::keystroke& k : typed_) {
                 waiting_key key = waiting_key_of(k);
-                demo_ = demo_ || key == waiting_key::demo;
+                if (key == waiting_key::demo)
+                    choice_.start_demo();
                 quit = quit || key == waiting_key::quit;
             }
             typed_.clear();  // the program has not started: they are not its keys
             if (quit)
                 stop(0, "quit while waiting for a joystick");
-            if (demo_ || any_plugged())
+            if (!choice_.needs_live_stick() || any_plugged())
                 break;
             update_status();
             refresh_panel();
@@ -416,9 +409,9 @@ class window_host final : public launch_host, private script_sink {
         };
         if (ended_)
             return said(kind::ended, {}, device_layout::own_numbering, ended_code_);
-        if (player_)
+        if (choice_.driving() == input_choice::driver::replay)
             return said(kind::script, options_.script.filename().string());
-        if (demo_)
+        if (choice_.driving() == input_choice::driver::demo)
             return said(kind::demo);
         if (model_.name == "none")
             return said(kind::nothing);
@@ -446,22 +439,6 @@ class window_host final : public launch_host, private script_sink {
         SDL_SetWindowTitle(parts_.window.get(), window_title(status_now_).c_str());
         std::fprintf(stderr, "%s\n", status_line(status_now_).c_str());
         said_ = status_now_;
-    }
-
-    void deliver_key(std::uint64_t frame, platform::keystroke k) {
-        m_->push_key(k);
-        if (recording_)
-            recording_->key(frame, k);
-    }
-
-    // The replay's lines, through the script runner. Its keys go in as typed
-    // in the frame being polled; the port is plugged once a frame, after them.
-    void key(const platform::keystroke& k) override { deliver_key(polled_frame_, k); }
-    void port(const platform::game_port_input&) override {}
-    const platform::machine& shown() const override { return *m_; }
-    bool write_picture(const std::filesystem::path& file, const rgb_image& image,
-                       std::string* error) override {
-        return write_png(file.string(), image, error);
     }
 
     void toggle_fullscreen() {
@@ -513,7 +490,7 @@ class window_host final : public launch_host, private script_sink {
             return;
         panel_frame_ = frame;
         std::vector<device_view> devices;
-        if (!player_ && !demo_) {
+        if (choice_.driving() == input_choice::driver::live) {
             devices.push_back(ports_.a().view());
             if (ports_.b() != nullptr)
                 devices.push_back(ports_.b()->view());
@@ -542,11 +519,10 @@ class window_host final : public launch_host, private script_sink {
     window_parts parts_;
 
     port_leads ports_;      // one stick, or the two of a Y-cable
-    bool demo_ = false;     // --demo, or D on the waiting screen
+    input_choice choice_;   // the replay, the demo stick or the devices
     bool waiting_ = false;  // no joystick at start: the waiting screen comes first
     std::unique_ptr<virtual_joystick> virtual_stick_;
     std::unique_ptr<virtual_joystick> virtual_stick_b_;
-    std::optional<script_runner> player_;
     std::unique_ptr<recording_file> recording_;  // --record
     bool output_error_ = false;
 

@@ -23,13 +23,12 @@
 #include <string>
 #include <vector>
 
-#include "host/common/demo_stick.h"
+#include "host/common/input_choice.h"
 #include "host/common/launch.h"
 #include "host/common/options.h"
 #include "host/common/recorder.h"
 #include "host/common/screen.h"
 #include "host/common/script.h"
-#include "host/common/script_runner.h"
 #include "host/sticks/stick_models.h"
 #include "host/web/display_watch.h"
 #include "host/web/web_gamepad.h"
@@ -101,15 +100,19 @@ std::optional<browser_gamepad> read_pad(int slot) {
     return browser_gamepad_from_numbers(std::span<const double>(n.data(), count));
 }
 
-class page_host final : public launch_host, private script_sink {
+// The page has nowhere to put a shot (main refuses a script with one).
+bool no_shot(const std::filesystem::path&, const rgb_image&, std::string* error) {
+    *error = "the page writes no pictures";
+    return false;
+}
+
+class page_host final : public launch_host {
   public:
     page_host(const launch_options& options, const stick_model& model, std::optional<script> replay)
-        : model_(model),
-          demo_(options.demo),
+        : choice_(model, options.demo, std::move(replay), no_shot, stderr),
           sticks_(options.two_sticks() ? 2 : 1),
           recorder_(model.name) {
-        if (replay)
-            player_.emplace(std::move(*replay), model, stderr);
+        choice_.record_to(&recorder_);
     }
 
     bool wants_inspector() const override { return true; }
@@ -127,7 +130,7 @@ class page_host final : public launch_host, private script_sink {
         // A browser shows no pad until one of its buttons is pressed: the
         // tester starts once one is there, unless the port stays empty or
         // something else drives it.
-        if (model_.name != "none" && !demo_ && !player_ && !any_pad()) {
+        if (choice_.needs_live_stick() && !any_pad()) {
             tm_waiting_for_pad(1);
             do
                 emscripten_sleep(50);
@@ -144,10 +147,7 @@ class page_host final : public launch_host, private script_sink {
 
     int finish(platform::machine& m, int code) override {
         m_ = &m;
-        if (player_) {
-            player_->run_at_end(*this);
-            code = player_->exit_code(code);
-        }
+        code = choice_.finish(m, code);
         present(m);
         final_figures_ = inspected();
         tm_finished(code);
@@ -182,31 +182,16 @@ class page_host final : public launch_host, private script_sink {
                 keyboard_.take(*e, now, typed);
         }
         keyboard_.repeat(now, typed);
-        for (const platform::keystroke& k : typed)
-            deliver_key(k);
-
-        if (player_)
-            player_->run_due(frame, *this);  // its keys come through key() below
-        if (player_) {
-            recorder_.controller(frame, player_->stick().controller);
-            m_->plug_game_port(player_->port_input());
-        } else if (demo_) {
-            controller_state c = demo_controller(frame);
-            recorder_.controller(frame, c);
-            m_->plug_game_port(to_game_port(model_, c));
-        } else if (sticks_ == 2) {
+        choice_.take_frame(*m_, frame, typed, [this] {
+            live_sticks live;
             pads_[0] = read_pad(0);
-            pads_[1] = read_pad(1);
-            controller_state a = controller_from_browser_pad(pads_[0]);
-            controller_state b = controller_from_browser_pad(pads_[1]);
-            recorder_.controller(frame, y_cable_controller(a, b));
-            m_->plug_game_port(y_cable(a, b));
-        } else {
-            pads_[0] = read_pad(0);
-            controller_state c = controller_from_browser_pad(pads_[0]);
-            recorder_.controller(frame, c);
-            m_->plug_game_port(to_game_port(model_, c));
-        }
+            live.a = controller_from_browser_pad(pads_[0]);
+            if (sticks_ == 2) {
+                pads_[1] = read_pad(1);
+                live.b = controller_from_browser_pad(pads_[1]);
+            }
+            return live;
+        });
         if (std::string lines = recorder_.take(); !lines.empty())
             tm_record(lines.c_str());
     }
@@ -240,29 +225,12 @@ class page_host final : public launch_host, private script_sink {
   private:
     bool any_pad() { return read_pad(0) || (sticks_ == 2 && read_pad(1)); }
 
-    void deliver_key(platform::keystroke k) {
-        recorder_.key(polled_frame_, k);
-        m_->push_key(k);
-    }
-
-    // What a replayed script does.
-    void key(const platform::keystroke& k) override { deliver_key(k); }
-    void port(const platform::game_port_input& input) override { m_->plug_game_port(input); }
-    const platform::machine& shown() const override { return *m_; }
-    bool write_picture(const std::filesystem::path&, const rgb_image&,
-                       std::string* error) override {
-        *error = "the page writes no pictures";
-        return false;
-    }
-
-    const stick_model& model_;
-    bool demo_ = false;
+    input_choice choice_;                                   // the replay, the demo or the pads
     std::size_t sticks_ = 1;                                // 2: two pads on a Y-cable
     std::array<std::optional<browser_gamepad>, 2> pads_{};  // as last read, for the inspector
     std::optional<std::string> final_figures_;
     platform::machine* m_ = nullptr;
     double start_ms_ = 0;
-    std::optional<script_runner> player_;
     input_recorder recorder_;
     bool polled_ = false;
     std::uint64_t polled_frame_ = 0;
