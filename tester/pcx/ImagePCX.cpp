@@ -19,11 +19,17 @@
 // pixels a line, Ymax - Ymin + 1 lines, BytesPerLine bytes a plane (the width
 // rounded up to even when BytesPerLine is too small to hold it), and only the
 // width's pixels are drawn. That reading needs an end at or after the start
-// and a plane that fits the line buffer; a header that gives neither is read
+// and a line that fits the line buffer; a header that gives neither is read
 // as a well-formed one is, from Xmax and Ymax alone, the evened length kept
 // in 16 bits (Xmax of FFFEh or FFFFh gives lines of 0 pixels, which draw
 // nothing). Only a line that this reading would not fit into the buffer is
 // refused.
+//
+// A line fits when its decode, with the excess of a run, lies within
+// LignePCX, and so does what the block writer of the current mode reads of
+// it: one byte a pixel at 8 bits, three on the direct-colour modes, so that
+// an 8-bit picture drawn on those is read three bytes a pixel, past its
+// decoded line (what lies there is what earlier lines and pictures left).
 #include "pcx/ImagePCX.h"
 
 #include <algorithm>
@@ -43,6 +49,8 @@ namespace ImagePCX {
 EntetePCXT EntetePCX{};
 std::array<std::uint8_t, 29184> LignePCX{};
 std::uint16_t LongueurLigne = 0;
+std::uint16_t PixelsDessines = 0;
+std::uint32_t NombreLignes = 0;
 
 namespace {
 
@@ -64,10 +72,26 @@ constexpr Chaine MessageProfondeur =
 constexpr Chaine MessageLargeur = cp437("Image trop large");
 
 std::uint8_t Profondeur = 0;
-std::uint32_t LongueurPlan = 0;    // bytes of one plane of a line in the file
-std::uint16_t PixelsDessines = 0;  // pixels of a line given to the block writer
-std::uint32_t NombreLignes = 0;
-std::uint16_t Decalage = 0;  // the picture's height less one, for the centring
+std::uint32_t LongueurPlan = 0;  // bytes of one plane of a line in the file
+std::uint16_t Decalage = 0;      // the picture's height less one, for the centring
+
+// Bytes of the line buffer that the current mode's block writer reads for
+// each pixel: a palette index at 8 bits, a blue, green, red triple on the
+// direct-colour modes (whatever the picture's depth), none on a mode it does
+// not draw.
+std::uint32_t OctetsLusParPixel() {
+    switch (Vesa2::InfoMode.BitsPerPixel) {
+        case 8:
+            return 1;
+        case 15:
+        case 16:
+        case 24:
+        case 32:
+            return 3;
+        default:
+            return 0;
+    }
+}
 
 // `nombre` pixels of one value, `pas` bytes apart.
 void Remplit(std::uint8_t* sortie, std::uint8_t valeur, std::uint32_t nombre, std::uint32_t pas) {
@@ -174,9 +198,14 @@ void Dessine(std::int16_t x, std::int16_t y, const Chaine& nom) {
     // Xmax + 1 evened, in 16 bits: FFFEh and FFFFh wrap to 0.
     const std::uint32_t xmax = EntetePCX.Xmax;
     LongueurLigne = static_cast<std::uint16_t>((xmax & 1u) != 0 ? xmax + 1 : xmax + 2);
+    // A reading of `plan` bytes a plane, `pixels` of them drawn, fits when the
+    // decode, a run's excess included, and what the mode's writer reads of
+    // the line both stay within the line buffer.
     const std::uint32_t octets_par_pixel = Profondeur == 8 ? 1 : 3;
-    const auto tient = [&](std::uint32_t plan) {
-        return octets_par_pixel * (plan + ExcesRepetition) <= LignePCX.size();
+    const std::uint32_t octets_lus = OctetsLusParPixel();
+    const auto tient = [&](std::uint32_t plan, std::uint32_t pixels) {
+        return octets_par_pixel * (plan + ExcesRepetition) <= LignePCX.size() &&
+               octets_lus * pixels <= LignePCX.size();
     };
     std::uint32_t largeur = LongueurLigne;
     bool comme_ecrit = false;
@@ -185,7 +214,7 @@ void Dessine(std::int16_t x, std::int16_t y, const Chaine& nom) {
         const std::uint32_t pixels = xmax - EntetePCX.Xmin + 1u;
         const std::uint32_t plan =
             EntetePCX.BytesPerLine >= pixels ? EntetePCX.BytesPerLine : pixels + (pixels & 1u);
-        if (tient(plan)) {
+        if (tient(plan, pixels)) {
             comme_ecrit = true;
             largeur = pixels;
             LongueurPlan = plan;
@@ -197,7 +226,7 @@ void Dessine(std::int16_t x, std::int16_t y, const Chaine& nom) {
         LongueurPlan = LongueurLigne;
         NombreLignes = EntetePCX.Ymax + 1u;
         Decalage = EntetePCX.Ymax;
-        if (!tient(LongueurPlan))
+        if (!tient(LongueurPlan, LongueurLigne))
             Erreurs::ErreurFatale(contexte, MessageLargeur);
     }
     PixelsDessines = static_cast<std::uint16_t>(largeur);

@@ -33,6 +33,10 @@ extern std::array<std::uint8_t, 29184> LignePCX;
 // Pixels per line: Xmax + 1 rounded up to even, also the bytes of each plane
 // of a line in the file.
 extern std::uint16_t LongueurLigne;
+// How the last picture's header was read: the pixels of each line given to
+// the block writer, and the lines.
+extern std::uint16_t PixelsDessines;
+extern std::uint32_t NombreLignes;
 
 void Initialise();  // nothing to do
 void AfficheImagePCX(std::int16_t x, std::int16_t y, Chaine nom);

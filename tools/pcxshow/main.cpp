@@ -20,8 +20,9 @@
 //   file_us T1 .. TN
 //   copy_us T1 .. TN
 // the last of a memory copy of as many bytes as the picture's pixels
-// (width x height x 1 or 3), line by line, in each round too: what a decode
-// can be held against.
+// (width x height x 1 or 3, as the reader reads the header), line by line, in
+// each round too: what a decode can be held against. A picture that the
+// reader refuses gives its screen and exit code, as without --time.
 // A fatal screen is printed as text and its exit code is pcxshow's.
 #include <unistd.h>
 
@@ -134,18 +135,30 @@ double elapsed_us(std::chrono::steady_clock::time_point since) {
 
 // `lines` lines of `line` bytes in pieces of 32 (the library's memcpy of a
 // line of 2 KB and more, rep movsb, is many times slower on some processors
-// depending on where the lines lie). Up to 31 bytes past the last line.
-void copy_lines(std::uint8_t* to, const std::uint8_t* from, std::size_t line, std::size_t lines) {
-    for (std::size_t y = 0; y < lines; ++y, to += line, from += line) {
+// depending on where the lines lie), the buffers holding `held` lines, taken
+// again from the first once used up. Up to 31 bytes past the last line.
+void copy_lines(std::uint8_t* to, const std::uint8_t* from, std::size_t line, std::size_t lines,
+                std::size_t held) {
+    for (std::size_t y = 0; y < lines; ++y) {
+        std::uint8_t* const a = to + y % held * line;
+        const std::uint8_t* const b = from + y % held * line;
         for (std::size_t k = 0; k < line; k += 32)
-            std::memcpy(to + k, from + k, 32);
+            std::memcpy(a + k, b + k, 32);
         // Kept a loop of its own copies, not turned into a call of memcpy.
-        asm volatile("" : : "r"(to) : "memory");
+        asm volatile("" : : "r"(a) : "memory");
     }
 }
 
+// At most this many bytes of lines in each copy buffer: far more than any
+// cache, and the most that a picture the reader draws (up to 65536 lines of
+// 29184 bytes) is held to.
+constexpr std::size_t copy_bytes_held = std::size_t{64} << 20;
+
 // --time: `rounds` rounds of one draw from the file opened once and one whole
-// AfficheImagePCX, after one untimed draw of each.
+// AfficheImagePCX, after one untimed draw of each. A picture that the reader
+// refuses ends there, with its screen, before anything else is allocated;
+// the copy is as long as the reader's own reading of the header (the pixels
+// it draws a line, of 1 or 3 bytes, and its lines).
 void time_draws(Chaine nom, int rounds, std::vector<double>& memory_us,
                 std::vector<double>& file_us, std::vector<double>& copy_us) {
     Fichier& fichier = Tampon::FichierLecture;
@@ -159,10 +172,12 @@ void time_draws(Chaine nom, int rounds, std::vector<double>& memory_us,
     ImagePCX::AfficheImagePCX(0, 0, nom);
     fichier = garde;
     const ImagePCX::EntetePCXT& entete = ImagePCX::EntetePCX;
-    const std::size_t line = std::size_t{entete.BitsPerPixel} * entete.NPlanes / 8 *
-                             (std::size_t{entete.Xmax} - entete.Xmin + 1);
-    const std::size_t lines = std::size_t{entete.Ymax} - entete.Ymin + 1;
-    std::vector<std::uint8_t> from(line * lines + 32, 7), to(line * lines + 32);
+    const std::size_t depth = (entete.BitsPerPixel * entete.NPlanes) & 0xFF;
+    const std::size_t line = depth / 8 * ImagePCX::PixelsDessines;
+    const std::size_t lines = ImagePCX::NombreLignes;
+    const std::size_t held =
+        std::max<std::size_t>(1, std::min(lines, copy_bytes_held / std::max<std::size_t>(line, 1)));
+    std::vector<std::uint8_t> from(line * held + 32, 7), to(line * held + 32);
     for (int i = 0; i < rounds; ++i) {
         auto t0 = std::chrono::steady_clock::now();
         ImagePCX::AfficheImagePCXOuverte(0, 0, nom);
@@ -172,7 +187,7 @@ void time_draws(Chaine nom, int rounds, std::vector<double>& memory_us,
         file_us.push_back(elapsed_us(t0));
         fichier = garde;
         t0 = std::chrono::steady_clock::now();
-        copy_lines(to.data(), from.data(), line, lines);
+        copy_lines(to.data(), from.data(), line, lines, held);
         copy_us.push_back(elapsed_us(t0));
     }
     DosFermeFichier(fichier);

@@ -336,38 +336,61 @@ TEST(AfficheImagePCX, ShortDepth8Files) {
 }
 
 TEST(AfficheImagePCX, LinesThatCannotFitTheLineBufferAreRefused) {
+    // 29184 bytes: a line decoded with the 62 bytes (depth 8) or pixels
+    // (depth 24) a run can go past it, and the line as the mode's writer reads
+    // it: a byte a pixel at 8 bits, three on the direct-colour modes. Each
+    // limit, and one pixel past it, the last through an odd BytesPerLine.
     struct cas {
         const char* what;
+        int mode_bits;
         int width;
         std::uint8_t planes;
         std::uint16_t xmin;
         int bytes_per_line;  // -1: the width evened
         bool accepted;
     };
-    // 29184 bytes: a line and the 62 bytes a run can go past it.
     const cas cases[] = {
-        {"widest 8-bit line", 29122, 1, 0, -1, true},
-        {"8-bit line too wide", 29124, 1, 0, -1, false},
-        {"widest 24-bit line", 9666, 3, 0, -1, true},
-        {"24-bit line too wide", 9668, 3, 0, -1, false},
+        {"widest 8-bit line", 8, 29122, 1, 0, -1, true},
+        {"8-bit line one past", 8, 29123, 1, 0, 29123, false},
+        {"8-bit line too wide", 8, 29124, 1, 0, -1, false},
+        {"widest 24-bit line", 8, 9666, 3, 0, -1, true},
+        {"24-bit line one past", 8, 9667, 3, 0, 9667, false},
+        {"24-bit line too wide", 8, 9668, 3, 0, -1, false},
         // Xmax alone would not fit, Xmax - Xmin + 1 does: read as written.
-        {"wide Xmax, far Xmin", 29000, 1, 200, -1, true},
+        {"wide Xmax, far Xmin", 8, 29000, 1, 200, -1, true},
         // Neither BytesPerLine nor Xmax + 1 fits.
-        {"too wide with a wider BytesPerLine", 29124, 1, 0, 40000, false},
+        {"too wide with a wider BytesPerLine", 8, 29124, 1, 0, 40000, false},
+        // An 8-bit line on a direct-colour mode is read three bytes a pixel.
+        {"8-bit line at 15 bits", 15, 9728, 1, 0, -1, true},
+        {"8-bit line at 15 bits, one past", 15, 9729, 1, 0, 9729, false},
+        {"8-bit line at 16 bits", 16, 9728, 1, 0, -1, true},
+        {"8-bit line at 16 bits, one past", 16, 9729, 1, 0, 9729, false},
+        {"8-bit line at 24 bits", 24, 9728, 1, 0, -1, true},
+        {"8-bit line at 24 bits, one past", 24, 9729, 1, 0, 9729, false},
+        {"8-bit line at 24 bits, far too wide", 24, 29122, 1, 0, -1, false},
+        {"8-bit line at 32 bits", 32, 9728, 1, 0, -1, true},
+        {"8-bit line at 32 bits, one past", 32, 9729, 1, 0, 9729, false},
+        {"8-bit line at 32 bits, wide Xmax, far Xmin", 32, 9728, 1, 20000, -1, true},
+        {"24-bit line at 15 bits", 15, 9666, 3, 0, -1, true},
+        {"24-bit line at 15 bits, one past", 15, 9667, 3, 0, 9667, false},
+        {"24-bit line at 24 bits", 24, 9666, 3, 0, -1, true},
+        {"24-bit line at 24 bits, one past", 24, 9667, 3, 0, 9667, false},
+        {"24-bit line at 32 bits", 32, 9666, 3, 0, -1, true},
+        {"24-bit line at 32 bits, one past", 32, 9667, 3, 0, 9667, false},
     };
     for (const cas& c : cases) {
         SCOPED_TRACE(c.what);
-        pcx_machine m;
+        pcx_machine m(320, 200, c.mode_bits);
         pcx_fields f = fields(static_cast<std::uint16_t>(c.xmin + c.width - 1), 0, c.planes);
         f.xmin = c.xmin;
         f.bytes_per_line = c.bytes_per_line;
         std::vector<std::uint8_t> data;
         for (int n = 0; n < c.width * c.planes; n += 63)
-            data.insert(data.end(), {0xFF, 0x03});
+            data.insert(data.end(), {0xFF, 0xA8});
         int code = m.show(raw_picture(f, data, c.planes == 1));
         if (c.accepted) {
             EXPECT_EQ(code, ends);
-            EXPECT_EQ(m.vram(0), 3);
+            EXPECT_NE(m.vram(0), 0);
         } else {
             EXPECT_EQ(code, 1);
             EXPECT_EQ(m.row(0), "Erreur lors de l'affichage de l'image PCX 'image.pcx' :");
