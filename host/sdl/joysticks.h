@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/common/gamepad.h"
 #include "host/common/inspector.h"
@@ -74,8 +75,9 @@ class joystick_port {
     // Opens the device asked for among those present. False (and a line on
     // `err`) when none is there; the port then waits for one to come.
     bool open_at_start(std::FILE* err);
-    // Hot-plug: SDL_JOYDEVICEADDED (device index) and SDL_JOYDEVICEREMOVED
-    // (instance id). True when the device in use came or went.
+    // Hot-plug: a device that came, at its index of now (port_leads finds
+    // it), and one that went, by its instance. True when the device in use
+    // came or went.
     bool device_added(int device_index, std::FILE* err);
     bool device_removed(SDL_JoystickID instance);
 
@@ -126,64 +128,24 @@ class port_leads {
     port_leads& operator=(const port_leads&) = delete;
 
     void open_at_start(std::FILE* err);
-    // SDL_JOYDEVICEADDED and SDL_JOYDEVICEREMOVED, as joystick_port takes them.
-    void device_added(int device_index, std::FILE* err);
-    void device_removed(SDL_JoystickID instance);
+    // SDL_JOYDEVICEADDED (`removed` nullopt) and SDL_JOYDEVICEREMOVED (the
+    // instance that went): the device that went leaves its lead, and every
+    // device present now that was not at the last look is offered, by its
+    // index of now. The events' own indices are not used: devices that come
+    // and go in one frame move the indices before the events are taken, and
+    // SDL may then drop the event of one that came.
+    void devices_changed(std::optional<SDL_JoystickID> removed, std::FILE* err);
 
     const joystick_port& a() const { return a_; }
     const joystick_port* b() const { return b_.get(); }  // nullptr: one stick
     bool any_plugged() const { return a_.plugged() || (b_ && b_->plugged()); }
 
   private:
+    static std::vector<SDL_JoystickID> present_devices();
+
     joystick_port a_;
     std::unique_ptr<joystick_port> b_;
-};
-
-// --virtual-joystick: an SDL virtual device that a script moves, so that the
-// window tests exercise the same device path as a real stick, hot-plug
-// included (unplug detaches the device, plug attaches a new one). Four
-// axes, six buttons and two hats. Its name is "TestManette virtual stick"
-// followed by `suffix` (" A", " B": the two sticks of a Y-cable).
-//
-// --virtual-gamepad: the same script moves a device that SDL knows as a
-// gamepad, through a mapping of our own: the script's axes 1 to 4 are its
-// left and right sticks, buttons 1 to 6 its A, B, X, Y and shoulders, hat 1
-// its d-pad, all where the gamepad layout takes them. Its own numbering is
-// that of many pads, unlike the layout: axes left X, left Y, left trigger
-// (at rest at its stop), right X, right Y, right trigger; buttons X, A, B,
-// Y, the shoulders, Back, Start; one hat.
-class virtual_joystick {
-  public:
-    // Refuses (script_error) a script with lines other than stick, press,
-    // release, hat, unplug and plug.
-    virtual_joystick(script s, bool gamepad, std::string_view suffix = {});
-    ~virtual_joystick();
-    virtual_joystick(const virtual_joystick&) = delete;
-    virtual_joystick& operator=(const virtual_joystick&) = delete;
-
-    // Plays the lines of frame 0 and attaches the device, unless they
-    // unplugged it (the port then finds nothing at start). False with an SDL
-    // message in *error when SDL cannot attach it.
-    bool start(std::string* error);
-    // Plays the lines due by this frame.
-    void advance(std::uint64_t frame);
-    const std::string& name() const { return name_; }
-
-  private:
-    bool attach(std::string* error);
-    void play(const script_event& e);
-    void push_state();
-    void detach();
-
-    script script_;
-    bool gamepad_ = false;
-    std::string name_;
-    std::size_t next_ = 0;
-    controller_state state_{};
-    bool plugged_ = true;  // as the lines played so far leave it
-    bool started_ = false;
-    SDL_Joystick* joystick_ = nullptr;
-    SDL_JoystickID instance_ = -1;
+    std::vector<SDL_JoystickID> known_;  // the devices present at the last look
 };
 
 }  // namespace host

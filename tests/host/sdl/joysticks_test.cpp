@@ -11,6 +11,7 @@
 
 #include "host/common/script.h"
 #include "host/sdl/joysticks.h"
+#include "host/sdl/virtual_joystick.h"
 
 namespace {
 
@@ -193,9 +194,9 @@ class YCable : public ::testing::Test {
         SDL_Event e{};
         while (SDL_PollEvent(&e) != 0) {
             if (e.type == SDL_JOYDEVICEADDED)
-                leads_->device_added(e.jdevice.which, stderr);
+                leads_->devices_changed(std::nullopt, stderr);
             if (e.type == SDL_JOYDEVICEREMOVED)
-                leads_->device_removed(e.jdevice.which);
+                leads_->devices_changed(e.jdevice.which, stderr);
         }
     }
     // Which device each lead holds: its name, or "-" for none.
@@ -253,6 +254,20 @@ TEST_F(YCable, AnIndexTheOtherHoldsWaitsForAnotherDevice) {
     EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "-"}));
     advance(10);
     EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "TestManette virtual stick B"}));
+}
+
+TEST_F(YCable, APlugAndAnUnplugInOneFrameEachLandWhereTheyBelong) {
+    // A comes back in the frame B goes: A's device is added behind B's, then
+    // B's removed, which moves A's index before its event is taken.
+    device("0 stick 0 0 0 0\n10 unplug\n20 plug\n", " A");
+    device("0 stick 0 0 0 0\n20 unplug\n", " B");
+    leads({{}, "stick A"}, {{}, "stick B"});
+    using held_t = std::pair<std::string, std::string>;
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "TestManette virtual stick B"}));
+    advance(10);
+    EXPECT_EQ(held(), (held_t{"-", "TestManette virtual stick B"}));
+    advance(20);
+    EXPECT_EQ(held(), (held_t{"TestManette virtual stick A", "-"}));
 }
 
 }  // namespace

@@ -603,6 +603,25 @@ two_sticks)
         fail "the replay's samples are not A + B, then A alone (lines $r_both, $r_alone)"
     ;;
 
+two_sticks_swap_in_one_frame)
+    # Stick A is pulled out, then plugged back in the very frame stick B is
+    # pulled out: each lands where it belongs, A on its lead again (its axis
+    # 1 on the port's, 849 reads at 0.5), B gone.
+    printf '0 stick 0.5 0 0 0\n140 unplug\n280 plug\n' >"$work/a"
+    printf '0 stick -0.5 0 0 0\n280 unplug\n' >"$work/b"
+    start_display
+    launch --virtual-joystick "$work/a" --virtual-joystick "$work/b" --trace "$work/t.json"
+    wait_title "TestManette - TestManette virtual stick A + TestManette virtual stick B" 10
+    key Return
+    wait_title "TestManette - TestManette virtual stick A unplugged + TestManette virtual stick B" 20
+    wait_title "TestManette - TestManette virtual stick A + TestManette virtual stick B unplugged" 20
+    wait_growing "$work/t.json" '"Brut":[849,0,0,0],' 20
+    key Escape
+    finish_with 0
+    [[ $(count "stick A TestManette virtual stick A unplugged" "$work/app.err") == 1 ]] ||
+        fail "A's unplug was not said once"
+    ;;
+
 *)
     fail "unknown case"
     ;;

@@ -1,0 +1,52 @@
+// The inspector's panel of the window as a picture, without SDL: its cells,
+// its colours, and the picture kept from one frame to the next.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/common/picture.h"
+
+namespace host {
+
+// The panel is a text screen of its own beside the tester's: 40 columns of
+// 45 rows of 8x16 cells (320x720 pixels, the height of the default window),
+// the inspector's lines from the second row and column on, headings (the
+// lines that do not start with a blank) in white, the rest in light grey,
+// as on the waiting screen. Lines beyond the last row are not shown.
+inline constexpr int panel_columns = 40;
+inline constexpr int panel_rows = 45;
+inline constexpr int panel_text_columns = panel_columns - 2;  // a blank column each side
+inline constexpr int panel_width = panel_columns * 8;
+inline constexpr int panel_height = panel_rows * 16;
+
+// The panel's picture of `lines` (code page 437, as inspector_panel_lines
+// gives them).
+void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layout,
+                 packed_frame& out);
+
+// The panel's picture kept from one frame to the next: the lines are set
+// as they come and pictured at the next update, in the layout of then; only
+// the rows of the lines that changed are painted again.
+class panel_picture {
+  public:
+    void set(const std::vector<std::string>& lines);
+    // Pictured whole at the next update (the panel was hidden).
+    void forget();
+    // Brings the picture up to the lines set, in `layout`; true when rows
+    // changed, those in rows().
+    bool update(const pixel_layout& layout);
+
+    const packed_frame& frame() const { return frame_; }
+    const std::vector<row_band>& rows() const { return rows_; }
+
+  private:
+    bool dirty_ = false;                 // the lines changed since they were pictured
+    std::vector<std::string> lines_;     // as set
+    std::vector<std::string> pictured_;  // as frame_ shows them
+    pixel_layout layout_{};
+    packed_frame frame_{};
+    std::vector<row_band> rows_;
+};
+
+}  // namespace host

@@ -1,0 +1,405 @@
+#include "host/sdl/window_host.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+#include <utility>
+
+#include "host/common/stop_signal.h"
+#include "host/png/png_file.h"
+#include "host/sdl/window.h"
+
+namespace host {
+
+namespace {
+
+// The inspector's panel takes its lines every fourth frame: 17.5 times a second.
+constexpr std::uint64_t panel_refresh_frames = 4;
+// Set in the environment, the first frame drawn prints the wall-clock time
+// on stderr, for the start-up benchmark.
+constexpr const char* first_frame_variable = "TM_REPORT_FIRST_FRAME";
+
+void report_first_frame() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    std::fprintf(stderr, "testmanette: first frame shown at %lld.%06ld\n",
+                 static_cast<long long>(ts.tv_sec), ts.tv_nsec / 1000);
+}
+
+// A replay's shots are PNG files.
+bool write_shot(const std::filesystem::path& file, const rgb_image& image, std::string* error) {
+    return write_png(file.string(), image, error);
+}
+
+// Keys that type nothing by themselves: they do not close a failed run's
+// last screen (Alt is half of Alt+Enter).
+bool is_modifier(SDL_Scancode k) {
+    return (k >= SDL_SCANCODE_LCTRL && k <= SDL_SCANCODE_RGUI) || k == SDL_SCANCODE_CAPSLOCK ||
+           k == SDL_SCANCODE_NUMLOCKCLEAR || k == SDL_SCANCODE_SCROLLLOCK || k == SDL_SCANCODE_MODE;
+}
+
+// Stick A: --joystick, or the first of two virtual devices when it names none.
+joystick_choice choice_of_a(const launch_options& options, const virtual_sticks& sticks) {
+    joystick_choice choice{options.joystick_index, options.joystick_name};
+    if (!choice.index && choice.name.empty() && sticks.a != nullptr && sticks.b != nullptr)
+        choice.name = sticks.a->name();
+    return choice;
+}
+
+// Stick B: --joystick-b, or the second virtual device; nullopt for one stick.
+std::optional<joystick_choice> choice_of_b(const launch_options& options,
+                                           const virtual_sticks& sticks) {
+    if (!options.two_sticks())
+        return std::nullopt;
+    joystick_choice choice{options.joystick_b_index, options.joystick_b_name};
+    if (!choice.index && choice.name.empty() && sticks.b != nullptr)
+        choice.name = sticks.b->name();
+    return choice;
+}
+
+}  // namespace
+
+window_host::window_host(const launch_options& options, const stick_model& model,
+                         window_parts parts, std::optional<script> replay, virtual_sticks sticks,
+                         std::unique_ptr<recording_file> recording)
+    : options_(options),
+      model_(model),
+      parts_(std::move(parts)),
+      ports_(choice_of_a(options, sticks), choice_of_b(options, sticks), options.raw_axes),
+      choice_(model, options.demo, std::move(replay), write_shot, stderr),
+      sticks_(std::move(sticks)),
+      recording_(std::move(recording)),
+      report_first_frame_(std::getenv(first_frame_variable) != nullptr) {
+    choice_.record_to(recording_.get());
+    panel_.shown = options.inspect;
+}
+
+void window_host::open_devices() {
+    ports_.open_at_start(stderr);
+    // --stick none and a script need no device; --demo brings its own.
+    if (!any_plugged() && choice_.needs_live_stick()) {
+        mode_ = mode::waiting;
+        waiting_screen_ = waiting_screen_cells(options_.joystick_name);
+    }
+    update_status();
+}
+
+void window_host::attach(platform::machine& m) {
+    m_ = &m;
+    if (mode_ == mode::waiting)
+        own_frames();  // until the program is to run: the other ends throw
+    start_ = std::chrono::steady_clock::now();
+    poll_input();
+}
+
+int window_host::finish(platform::machine& m, int code) {
+    m_ = &m;
+    // The program ended by itself, and failed: its last screen stays.
+    const bool failed = !aborted_ && code != 0;
+    code = choice_.finish(m, code);
+    if (std::string error; recording_ && !recording_->finish(&error)) {
+        std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
+        code = exit_output_error;
+    }
+    return failed ? hold_last_screen(code) : code;
+}
+
+void window_host::sleep_until_us(std::uint64_t t_us) {
+    // A plain sleep to the edge: events are taken after it, at least 70
+    // times a second, which keeps the window responsive without waking the
+    // processor more often than the frames do.
+    std::this_thread::sleep_until(start_ + std::chrono::microseconds(t_us));
+    poll_input();
+}
+
+void window_host::poll_input() {
+    check_stop();
+    // Input is taken once a frame: the program samples the port once a
+    // frame, and each look at the event queue costs a round trip to the X
+    // server.
+    const std::uint64_t frame = platform::frame_at_us(now_us());
+    if (polled_frame_ == frame)
+        return;
+    polled_frame_ = frame;
+    take_frame(frame);
+    check_stop();
+}
+
+void window_host::wait_for_key() {
+    // The machine does not present while the program waits for a key: the
+    // window keeps its own frames (the cursor blinks, an exposed window is
+    // drawn again).
+    while (m_->keys_queued() == 0) {
+        sleep_until_us(platform::frame_start_us(platform::frame_at_us(now_us()) + 1));
+        show();
+    }
+}
+
+std::optional<int> window_host::own_frames() {
+    for (;;) {
+        if (std::optional<int> code = check_stop())
+            return code;
+        take_frame(0);
+        if (std::optional<int> code = check_stop())
+            return code;
+        if (mode_ == mode::running)
+            return std::nullopt;
+        show();
+        sleep_to_next_host_frame();
+    }
+}
+
+void window_host::take_frame(std::uint64_t frame) {
+    sticks_.advance(host_frame());
+    take_events();
+    switch (mode_) {
+        case mode::running:
+            choice_.take_frame(*m_, frame, typed_, [this] {
+                live_sticks live{ports_.a().read(), std::nullopt};
+                if (ports_.b() != nullptr)
+                    live.b = ports_.b()->read();
+                return live;
+            });
+            break;
+        case mode::waiting:
+            // The program has not started: the keys are the waiting screen's.
+            for (const platform::keystroke& k : typed_) {
+                const waiting_key key = waiting_key_of(k);
+                if (key == waiting_key::demo)
+                    choice_.start_demo();
+                quit_asked_ = quit_asked_ || key == waiting_key::quit;
+            }
+            if (!quit_asked_ && (!choice_.needs_live_stick() || any_plugged())) {
+                mode_ = mode::running;
+                window_dirty_ = true;
+            }
+            break;
+        case mode::holding:
+            break;  // a key pressed now ends the hold (take_events)
+    }
+    typed_.clear();
+    update_status();
+}
+
+// The events of the frame: keys and text to the keyboard, joysticks plugged
+// in and out to the port, the window's own to the window.
+void window_host::take_events() {
+    const std::uint64_t now = since_us(opened_);
+    SDL_Event e{};
+    while (SDL_PollEvent(&e) != 0) {
+        if (keyboard_input::verdict v = keyboard_.take(e, now);
+            v != keyboard_input::verdict::not_a_key) {
+            window_key(v);
+            // On the held screen, a key pressed now; not the repeat of one
+            // held from before.
+            if (mode_ == mode::holding && v == keyboard_input::verdict::taken &&
+                e.type == SDL_KEYDOWN && e.key.repeat == 0 && !is_modifier(e.key.keysym.scancode))
+                hold_released_ = true;
+            continue;
+        }
+        take_window_event(e);
+        if (e.type == SDL_JOYDEVICEADDED)
+            ports_.devices_changed(std::nullopt, stderr);
+        else if (e.type == SDL_JOYDEVICEREMOVED)
+            ports_.devices_changed(e.jdevice.which, stderr);
+    }
+    keyboard_.end_of_events(now, typed_);
+}
+
+// The window's own keys.
+void window_host::window_key(keyboard_input::verdict v) {
+    if (v == keyboard_input::verdict::toggle_fullscreen)
+        toggle_fullscreen();
+    else if (v == keyboard_input::verdict::toggle_inspector)
+        toggle_inspector();
+}
+
+// The close button and the window's need to be drawn again.
+void window_host::take_window_event(const SDL_Event& e) {
+    if (e.type == SDL_QUIT)
+        close_requested_ = true;
+    if (e.type != SDL_WINDOWEVENT)
+        return;
+    if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+        close_requested_ = true;
+    if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+        window_dirty_ = true;
+}
+
+std::optional<int> window_host::check_stop() {
+    int code = 0;
+    const char* reason = nullptr;
+    if (int sig = pending_stop_signal(); sig != 0) {
+        code = stop_signal_exit_code(sig);
+        reason = stop_signal_reason(sig);
+    } else if (close_requested_ && mode_ != mode::holding) {
+        code = exit_window_closed;
+        reason = "the window was closed";
+    } else if (quit_asked_ && mode_ == mode::waiting) {
+        reason = "quit while waiting for a joystick";
+    } else if ((close_requested_ || hold_released_) && mode_ == mode::holding) {
+        code = held_code_;  // with the program's last frame, or since
+    } else {
+        return std::nullopt;
+    }
+    if (mode_ != mode::holding)
+        stop(code, reason);
+    if (reason != nullptr)
+        std::fprintf(stderr, "testmanette: %s\n", reason);
+    return code;
+}
+
+void window_host::stop(int code, const char* reason) {
+    aborted_ = true;
+    throw platform::host_abort{code, reason};
+}
+
+// The program failed: its last screen stays until a key or the close
+// button, then the run ends with `code`.
+int window_host::hold_last_screen(int code) {
+    mode_ = mode::holding;
+    held_code_ = code;
+    window_dirty_ = true;
+    update_status();
+    return own_frames().value_or(code);
+}
+
+// What the title and standard error say about the port now, into `s` (its
+// strings keep their room: a look once a frame allocates nothing).
+void window_host::status_into(window_status& s) const {
+    using kind = window_status::kind;
+    auto said = [&s](kind what, const std::string& name = {},
+                     device_layout layout = device_layout::own_numbering, int code = 0) {
+        s.what = what;
+        s.name.assign(name);
+        s.layout = layout;
+        s.exit_code = code;
+        s.name_b.clear();
+        s.layout_b = device_layout::own_numbering;
+        s.a_plugged = false;
+        s.b_plugged = false;
+    };
+    if (mode_ == mode::holding)
+        return said(kind::ended, {}, device_layout::own_numbering, held_code_);
+    if (choice_.driving() == input_choice::driver::replay)
+        return said(kind::script, options_.script.filename().string());
+    if (choice_.driving() == input_choice::driver::demo)
+        return said(kind::demo);
+    if (model_.name == "none")
+        return said(kind::nothing);
+    const joystick_port& a = ports_.a();
+    const joystick_port* b = ports_.b();
+    if (b != nullptr && (any_plugged() || !a.name().empty() || !b->name().empty())) {
+        said(kind::pair, a.name(), a.layout());
+        s.name_b.assign(b->name());
+        s.layout_b = b->layout();
+        s.a_plugged = a.plugged();
+        s.b_plugged = b->plugged();
+        return;
+    }
+    if (a.plugged())
+        return said(kind::device, a.name(), a.layout());
+    if (!a.name().empty())
+        return said(kind::unplugged, a.name());
+    return said(kind::waiting, options_.joystick_name);
+}
+
+void window_host::update_status() {
+    status_into(status_now_);
+    if (said_ && *said_ == status_now_)
+        return;
+    SDL_SetWindowTitle(parts_.window.get(), window_title(status_now_).c_str());
+    std::fprintf(stderr, "%s\n", status_line(status_now_).c_str());
+    said_ = status_now_;
+}
+
+void window_host::toggle_fullscreen() {
+    SDL_Window* w = parts_.window.get();
+    bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    window_dirty_ = true;
+}
+
+// Alt+I: the panel shows or goes, and the window grows or shrinks by its
+// width (a full-screen or maximised window keeps its size: the screen makes
+// room).
+void window_host::toggle_inspector() {
+    panel_.shown = !panel_.shown;
+    panel_.taken_at = std::numeric_limits<std::uint64_t>::max();  // its lines again now
+    window_dirty_ = true;
+    SDL_Window* w = parts_.window.get();
+    if ((SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0)
+        return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    window_size wanted{width, height};
+    if (panel_.shown) {
+        wanted.w += panel_width_at(height);
+        SDL_Rect usable{};
+        if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) == 0)
+            wanted = fit_to_display(wanted, usable.w, usable.h);
+    } else {
+        wanted.w = std::max(1, width - panel_width_at(height));
+    }
+    SDL_SetWindowSize(w, wanted.w, wanted.h);
+}
+
+// The panel's lines every panel_refresh_frames frames of host time, while it
+// shows (at once when it comes): the devices as SDL reports them (none with a
+// script or the demo stick) and the inspector's figures (none before the
+// program runs). The tester's screen is still drawn every frame; figures
+// that change with every frame of a moving stick would otherwise be laid
+// out, painted and sent 70 times a second, faster than they can be read.
+void window_host::refresh_panel() {
+    if (!panel_.shown) {
+        parts_.display->set_panel(nullptr);
+        return;
+    }
+    const std::uint64_t frame = host_frame();
+    if (parts_.display->panel_shown() && panel_.taken_at <= frame &&
+        frame - panel_.taken_at < panel_refresh_frames)
+        return;
+    panel_.taken_at = frame;
+    std::vector<device_view> devices;
+    if (choice_.driving() == input_choice::driver::live) {
+        devices.push_back(ports_.a().view());
+        if (ports_.b() != nullptr)
+            devices.push_back(ports_.b()->view());
+    }
+    const port_figures figures = inspector() != nullptr ? inspector()->figures() : port_figures{};
+    panel_.lines = inspector_panel_lines(devices, figures, panel_text_columns);
+    parts_.display->set_panel(&panel_.lines);
+}
+
+// Draws the mode's screen when it changed since the last frame drawn, or
+// when the window needs it.
+void window_host::show() {
+    refresh_panel();
+    if (mode_ == mode::waiting) {
+        if (parts_.display->present_cells(waiting_screen_, window_dirty_))
+            window_dirty_ = false;
+        return;
+    }
+    if (!parts_.display->present(*m_, platform::frame_at_us(now_us()), window_dirty_))
+        return;
+    window_dirty_ = false;
+    if (report_first_frame_) {
+        report_first_frame_ = false;
+        report_first_frame();
+    }
+}
+
+std::uint64_t window_host::since_us(std::chrono::steady_clock::time_point t) const {
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t)
+            .count());
+}
+
+void window_host::sleep_to_next_host_frame() const {
+    std::this_thread::sleep_until(
+        opened_ + std::chrono::microseconds(platform::frame_start_us(host_frame() + 1)));
+}
+
+}  // namespace host
