@@ -5,21 +5,26 @@
 # prints the exact apt-get line to run.
 set -euo pipefail
 
-build_packages=(cmake g++ make pkg-config libpng-dev libsdl2-dev)
-# The page: emscripten builds it, the page's tests drive headless Chromium with Debian's selenium.
-web_packages=(emscripten chromium chromium-driver python3-selenium)
+# What building and running the program needs: no more.
+build_packages=(cmake g++ make libpng-dev libsdl2-dev)
+# The page: emscripten builds it (and brings the Python that serves it); it needs no library
+# of the native build.
+web_packages=(cmake make emscripten)
+# The page's tests drive headless Chromium with Debian's selenium.
 # The window tests run under Xvfb, which needs the keyboard compiler and maps
-# to take xdotool's keys. The package stage validates the desktop entry, the
-# AppStream metadata and the manual page, and CPack's .deb needs file and
-# dpkg-shlibdeps.
+# to take xdotool's keys. The package stage builds the Debian package
+# (dpkg-buildpackage, debhelper; fakeroot when not root), checks it with
+# lintian and validates the desktop entry, the AppStream metadata and the
+# manual page.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
                xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
-               desktop-file-utils appstream mandoc dpkg-dev file
-               "${web_packages[@]}")
+               desktop-file-utils appstream mandoc
+               build-essential dpkg-dev debhelper fakeroot lintian
+               chromium chromium-driver python3-selenium "${web_packages[@]}")
 
 case "${1:-}" in
     run) wanted=("${build_packages[@]}") ;;
-    web) wanted=("${build_packages[@]}" "${web_packages[@]}") ;;
+    web) wanted=("${web_packages[@]}") ;;
     test) wanted=("${build_packages[@]}" "${test_packages[@]}") ;;
     *) echo "usage: $0 run|web|test" >&2; exit 2 ;;
 esac

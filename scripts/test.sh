@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the formatting check, the debug build, the plain
-# Release build a user makes and its package (installed, validated, made into
-# a .deb), then the same tests under AddressSanitizer and
+# Builds and runs every test: the formatting check, the debug build, the
+# program alone without the test libraries, the Debian package (the Release
+# build with its tests, lintian, the installed files validated), then the same
+# tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, the page in headless Chromium, then a fuzzing run
 # of the picture reader and the script parser (a fixed number of inputs from a
 # fixed seed) and the soak runs. No test depends on chance, and none waits a
@@ -19,14 +20,21 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
 
-echo "== plain Release build (as a user configures it), warnings as errors, and tests"
-cmake -S . -B build/plain -DCMAKE_BUILD_TYPE=Release -DTM_WERROR=ON >/dev/null
-cmake --build build/plain -j"$jobs"
-ctest --test-dir build/plain --output-on-failure -j"$jobs"
+echo "== the program alone, configured without GoogleTest and Google Benchmark"
+# What a user with only the run packages gets: the program, and a line saying
+# why the tests and benchmarks are left out. Only the launcher is built, with
+# no optimisation: it is built again, optimised, in the package.
+cmake -S . -B build/lean -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+    -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >build/lean.log
+for line in "GoogleTest not found: the tests are not built" \
+    "Google Benchmark not found: the benchmarks are not built"; do
+    grep -qxF -- "-- $line" build/lean.log || { echo "the configure did not say: $line" >&2; exit 1; }
+done
+cmake --build build/lean -j"$jobs" --target testmanette
+build/lean/testmanette --version
 
-echo "== package"
-# The plain build's: cmake --install into a staging folder, the validators, the .deb.
-time packaging/check_package.sh build/plain
+echo "== package: the Release build as Debian makes it, its tests, lintian, the installed files"
+time packaging/check_package.sh build/deb
 
 echo "== sanitizer build and tests"
 cmake --preset asan >/dev/null
@@ -37,8 +45,8 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp"
 ctest --preset asan -j"$jobs"
 
 echo "== web page"
-# The page built with emscripten, in headless Chromium, against the plain build's headless shots.
-cmake --preset web -DTM_NATIVE_LAUNCHER="$PWD/build/plain/testmanette" >/dev/null
+# The page built with emscripten, in headless Chromium, against the packaged launcher's headless shots.
+cmake --preset web -DTM_NATIVE_LAUNCHER="$PWD/build/deb/root/usr/bin/testmanette" >/dev/null
 cmake --build --preset web -j"$jobs"
 ctest --preset web -j"$jobs"
 

@@ -1,104 +1,247 @@
-// make_icon: the desktop icon, cut from the tester's picture as the tester
-// shows it. The picture is drawn by AfficheImagePCX on the emulated PC in
-// 320x200 with 256 colours; the 128x128 square around the joystick is cut out
-// and enlarged without smoothing to SIZE x SIZE, and written as a PNG. The
-// same picture always gives the same bytes.
+// make_icon: the desktop icon, a joystick drawn for it: a round base with two
+// buttons, the shaft in its rubber boot, and the handle with its hat and
+// trigger, on a transparent background. The drawing is made of a few shapes on
+// a 256-unit square and keeps clear of a band along every edge, so that
+// nothing is cut at any size. Each pixel is the average of 8x8 samples, so the
+// small sizes stay smooth. The same size always gives the same bytes.
 //
-//   make_icon PICTURE OUTPUT.png [SIZE]     SIZE: 128, 256 (default) or 512
+//   make_icon OUTPUT.png SIZE     SIZE: 16 to 1024 pixels a side
 //
-// Exit codes: 0, 64 for a bad command line, the tester's own when the picture
-// cannot be shown (its error screen is printed), 70 when the PNG cannot be
-// written.
+// Exit codes: 0, 64 for a bad command line, 74 when the PNG cannot be written.
+#include <png.h>
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
-
-#include "host/common/screen.h"
-#include "host/png/png_file.h"
-#include "pcx/ImagePCX.h"
-#include "platform/machine.h"
-#include "tests/support/pcx_modules.h"
-#include "vesa/Vesa2.h"
+#include <vector>
 
 namespace tools {
 
 namespace {
 
-// The square of the picture that holds the joystick: the stick, its hats and
-// its base.
-constexpr int crop_x = 111;
-constexpr int crop_y = 62;
-constexpr int crop_side = 128;
+constexpr double canvas = 256.0;
+constexpr int samples = 8;  // a side of the grid of samples in each pixel
 
-// No time passes and no key comes: the reader never waits.
-class icon_host : public platform::host {
-  public:
-    std::uint64_t now_us() override { return 0; }
-    void elapse_us(std::uint64_t) override {}
-    void sleep_until_us(std::uint64_t) override {}
-    void poll_input() override {}
-    void wait_for_key() override { throw platform::host_abort{70, "make_icon reads no keys"}; }
-    void present(const platform::machine&) override {}
+struct point {
+    double x;
+    double y;
 };
 
+struct colour {
+    double r;
+    double g;
+    double b;
+};
+
+// A shape is its signed distance: negative inside, positive outside, in canvas units.
+using distance_fn = std::function<double(point)>;
+using paint_fn = std::function<colour(point)>;
+
+struct layer {
+    distance_fn distance;
+    paint_fn paint;
+};
+
+double ellipse(point p, point centre, double rx, double ry) {
+    // Not an exact distance, but close to one near the outline, where it matters: the
+    // ellipse's implicit function divided by the length of its gradient.
+    const double dx = p.x - centre.x;
+    const double dy = p.y - centre.y;
+    const double k0 = std::hypot(dx / rx, dy / ry);
+    const double k1 = std::hypot(dx / (rx * rx), dy / (ry * ry));
+    if (k1 == 0)
+        return -std::min(rx, ry);
+    return k0 * (k0 - 1.0) / k1;
+}
+
+double rounded_box(point p, point low, point high, double radius) {
+    const double cx = (low.x + high.x) / 2;
+    const double cy = (low.y + high.y) / 2;
+    const double hx = (high.x - low.x) / 2 - radius;
+    const double hy = (high.y - low.y) / 2 - radius;
+    const double qx = std::abs(p.x - cx) - hx;
+    const double qy = std::abs(p.y - cy) - hy;
+    const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+    return outside + std::min(std::max(qx, qy), 0.0) - radius;
+}
+
+// A trapezoid symmetric about x = cx: half-width `top` at y0, `bottom` at y1.
+double trapezoid(point p, double cx, double y0, double y1, double top, double bottom) {
+    const double t = std::clamp((p.y - y0) / (y1 - y0), 0.0, 1.0);
+    const double half = top + (bottom - top) * t;
+    return std::max({std::abs(p.x - cx) - half, y0 - p.y, p.y - y1});
+}
+
+double diamond(point p, point centre, double radius) {
+    return (std::abs(p.x - centre.x) + std::abs(p.y - centre.y) - radius) / std::sqrt(2.0);
+}
+
+paint_fn flat(colour c) {
+    return [c](point) { return c; };
+}
+
+// Lighter at the top (y0), darker at the bottom (y1), as lit from above.
+paint_fn vertical(colour top, colour bottom, double y0, double y1) {
+    return [=](point p) {
+        const double t = std::clamp((p.y - y0) / (y1 - y0), 0.0, 1.0);
+        return colour{top.r + (bottom.r - top.r) * t, top.g + (bottom.g - top.g) * t,
+                      top.b + (bottom.b - top.b) * t};
+    };
+}
+
+// Lighter on the left, where the light falls on a round handle.
+paint_fn horizontal(colour left, colour right, double x0, double x1) {
+    return [=](point p) {
+        const double t = std::clamp((p.x - x0) / (x1 - x0), 0.0, 1.0);
+        return colour{left.r + (right.r - left.r) * t, left.g + (right.g - left.g) * t,
+                      left.b + (right.b - left.b) * t};
+    };
+}
+
+// Each shape with a dark outline `stroke` units wide around it, then the shape itself.
+void add_outlined(std::vector<layer>& layers, const distance_fn& shape, const paint_fn& paint,
+                  double stroke) {
+    constexpr colour outline{0.10, 0.10, 0.12};
+    layers.push_back({[shape, stroke](point p) { return shape(p) - stroke; }, flat(outline)});
+    layers.push_back({shape, paint});
+}
+
+// The joystick, back to front, outlines included inside x 23..233, y 19..235: at least
+// 16 units (a sixteenth of the side) from every edge.
+std::vector<layer> joystick() {
+    constexpr colour red_light{0.93, 0.30, 0.27};
+    constexpr colour red_dark{0.62, 0.08, 0.08};
+    constexpr colour grey_light{0.80, 0.81, 0.84};
+    constexpr colour grey_mid{0.55, 0.56, 0.60};
+    constexpr colour grey_dark{0.30, 0.31, 0.34};
+    constexpr colour black{0.13, 0.13, 0.15};
+    constexpr double stroke = 5.0;
+    std::vector<layer> layers;
+
+    // The base: its side, then its top.
+    add_outlined(
+        layers,
+        [](point p) {
+            return ellipse(p, {128, 198}, 100, 32);
+        },
+        flat(grey_dark), stroke);
+    add_outlined(
+        layers,
+        [](point p) {
+            return ellipse(p, {128, 186}, 100, 30);
+        },
+        vertical(grey_light, grey_mid, 156, 216), stroke);
+    // Its two buttons, on the left.
+    for (point centre : {point{60, 188}, point{88, 202}})
+        add_outlined(
+            layers, [centre](point p) { return ellipse(p, centre, 12, 9); },
+            vertical(red_light, red_dark, centre.y - 9, centre.y + 9), 3.0);
+    // The boot and the shaft.
+    add_outlined(
+        layers, [](point p) { return trapezoid(p, 146, 150, 190, 16, 30); },
+        vertical(grey_dark, black, 150, 190), stroke);
+    add_outlined(
+        layers,
+        [](point p) {
+            return rounded_box(p, {138, 104}, {154, 156}, 3);
+        },
+        horizontal(grey_mid, black, 138, 154), stroke);
+    // The handle, its trigger in front on the left.
+    add_outlined(
+        layers,
+        [](point p) {
+            return rounded_box(p, {108, 24}, {184, 116}, 22);
+        },
+        horizontal(grey_light, grey_mid, 108, 184), stroke);
+    add_outlined(
+        layers,
+        [](point p) {
+            return rounded_box(p, {96, 64}, {116, 92}, 6);
+        },
+        vertical(red_light, red_dark, 64, 92), 4.0);
+    // The hat on top of the handle.
+    add_outlined(
+        layers,
+        [](point p) {
+            return ellipse(p, {146, 56}, 22, 22);
+        },
+        flat(grey_dark), 3.0);
+    layers.push_back({[](point p) {
+                          return diamond(p, {146, 56}, 16);
+                      },
+                      vertical(red_light, red_dark, 40, 72)});
+    return layers;
+}
+
+struct rgba_picture {
+    int side = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Each pixel: the share of its samples that some shape covers (alpha), and the
+// mean colour of those samples, the topmost shape at each sample giving it.
+rgba_picture draw(const std::vector<layer>& layers, int side) {
+    rgba_picture picture;
+    picture.side = side;
+    picture.rgba.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4);
+    const double unit = canvas / side;
+    for (int y = 0; y < side; ++y) {
+        for (int x = 0; x < side; ++x) {
+            double r = 0, g = 0, b = 0;
+            int covered = 0;
+            for (int sy = 0; sy < samples; ++sy) {
+                for (int sx = 0; sx < samples; ++sx) {
+                    const point p{(x + (sx + 0.5) / samples) * unit,
+                                  (y + (sy + 0.5) / samples) * unit};
+                    for (auto it = layers.rbegin(); it != layers.rend(); ++it) {
+                        if (it->distance(p) <= 0) {
+                            const colour c = it->paint(p);
+                            r += c.r;
+                            g += c.g;
+                            b += c.b;
+                            ++covered;
+                            break;
+                        }
+                    }
+                }
+            }
+            auto byte = [](double v) {
+                return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+            };
+            if (covered == 0) {
+                picture.rgba.insert(picture.rgba.end(), {0, 0, 0, 0});
+            } else {
+                picture.rgba.insert(picture.rgba.end(),
+                                    {byte(r / covered), byte(g / covered), byte(b / covered),
+                                     byte(static_cast<double>(covered) / (samples * samples))});
+            }
+        }
+    }
+    return picture;
+}
+
 int usage() {
-    std::fputs("usage: make_icon PICTURE OUTPUT.png [128|256|512]\n", stderr);
+    std::fputs("usage: make_icon OUTPUT.png SIZE   (SIZE: 16 to 1024)\n", stderr);
     return 64;
 }
 
-// The square at (crop_x, crop_y) of `screen`, each pixel repeated `factor`
-// times across and down.
-host::rgb_image enlarged_crop(const host::rgb_image& screen, int factor) {
-    host::rgb_image icon;
-    icon.width = crop_side * factor;
-    icon.height = crop_side * factor;
-    icon.rgb.reserve(static_cast<std::size_t>(icon.width) * static_cast<std::size_t>(icon.height) *
-                     3);
-    for (int y = 0; y < icon.height; ++y)
-        for (int x = 0; x < icon.width; ++x)
-            for (std::uint8_t c : screen.pixel(crop_x + x / factor, crop_y + y / factor))
-                icon.rgb.push_back(c);
-    return icon;
-}
-
-int run(const std::filesystem::path& picture, const std::string& output, int factor) {
-    std::filesystem::path path = std::filesystem::absolute(picture);
-    icon_host h;
-    platform::machine_config config;
-    config.dos_directory = path.parent_path();
-    platform::machine m(h, config);
-    platform::set_current(&m);
-    int code = -1;
-    try {
-        testing_support::initialise_pcx_modules();
-        Vesa2::LanceMode(320, 200, 8);
-        ImagePCX::AfficheImagePCX(0, 0, Chaine(path.filename().string()));
-    } catch (const platform::program_end& e) {
-        code = e.code;
-    } catch (const platform::host_abort& e) {
-        std::fprintf(stderr, "make_icon: %s\n", e.reason.c_str());
-        code = e.code;
-    }
-    platform::set_current(nullptr);
-    if (code >= 0) {
-        if (m.geometry().text)
-            std::fputs(host::text_screen_dump(m, false).c_str(), stderr);
-        std::fprintf(stderr, "make_icon: %s could not be shown\n", picture.string().c_str());
-        return code == 0 ? 1 : code;
-    }
-
-    host::rgb_image screen = host::render_screen(m);
-    if (screen.width < crop_x + crop_side || screen.height < crop_y + crop_side) {
-        std::fprintf(stderr, "make_icon: the screen is %dx%d, too small for the icon\n",
-                     screen.width, screen.height);
-        return 70;
-    }
-    std::string error;
-    if (!host::write_png(output, enlarged_crop(screen, factor), &error)) {
-        std::fprintf(stderr, "make_icon: %s\n", error.c_str());
-        return 70;
+int run(const std::string& output, int side) {
+    const rgba_picture picture = draw(joystick(), side);
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(side);
+    image.height = static_cast<png_uint_32>(side);
+    image.format = PNG_FORMAT_RGBA;
+    if (png_image_write_to_file(&image, output.c_str(), 0, picture.rgba.data(), 0, nullptr) == 0) {
+        std::fprintf(stderr, "make_icon: %s: %s\n", output.c_str(), image.message);
+        png_image_free(&image);
+        return 74;
     }
     return 0;
 }
@@ -108,18 +251,12 @@ int run(const std::filesystem::path& picture, const std::string& output, int fac
 }  // namespace tools
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc > 4)
+    if (argc != 3)
         return tools::usage();
-    int factor = 2;
-    if (argc == 4) {
-        std::string_view size = argv[3];
-        if (size == "128") {
-            factor = 1;
-        } else if (size == "512") {
-            factor = 4;
-        } else if (size != "256") {
-            return tools::usage();
-        }
-    }
-    return tools::run(argv[1], argv[2], factor);
+    const std::string_view size = argv[2];
+    int side = 0;
+    const auto [end, error] = std::from_chars(size.data(), size.data() + size.size(), side);
+    if (error != std::errc{} || end != size.data() + size.size() || side < 16 || side > 1024)
+        return tools::usage();
+    return tools::run(argv[1], side);
 }

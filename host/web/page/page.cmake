@@ -34,7 +34,7 @@ target_link_options(testmanette_page PRIVATE
 
 # The page's tests: headless Chromium through chromium-driver, the canvas compared with shots the
 # native headless launcher takes at test time (a native build's, TM_NATIVE_LAUNCHER).
-if(TM_BUILD_TESTS)
+if(BUILD_TESTING)
     set(TM_NATIVE_LAUNCHER ${CMAKE_SOURCE_DIR}/build/dev/testmanette CACHE FILEPATH
         "The native launcher whose headless shots the page's canvas must equal")
     enable_testing()
