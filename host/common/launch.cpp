@@ -50,6 +50,14 @@ struct current_machine_scope {
 
 }  // namespace
 
+std::filesystem::path launcher_folder(const char* argv0) {
+    std::error_code ec;
+    std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec && argv0 != nullptr)
+        self = std::filesystem::absolute(argv0, ec);
+    return ec ? std::filesystem::path() : self.parent_path();
+}
+
 std::filesystem::path picture_folder(const std::filesystem::path& launcher_folder) {
     if (holds_picture(launcher_folder))
         return launcher_folder;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 
+#include "host/common/exit_codes.h"
 #include "host/common/inspector.h"
 #include "host/common/options.h"
 #include "host/common/trace.h"
@@ -17,11 +18,6 @@ namespace host {
 
 struct script;
 struct stick_model;
-
-// Exit codes of our own, beside the program's.
-inline constexpr int exit_usage = 64;         // a bad option or script
-inline constexpr int exit_output_error = 74;  // a picture, dump or trace could not be written
-inline constexpr int exit_cut_short = 124;    // the host ended the run (script, frame budget)
 
 // A host that run_program can drive.
 class launch_host : public platform::host {
@@ -77,6 +73,11 @@ class launch_host : public platform::host {
 // holds Manette.pcx (any case of the name, as DOS finds it); empty when
 // neither does, and the run reads the picture from the current folder.
 std::filesystem::path picture_folder(const std::filesystem::path& launcher_folder);
+
+// The folder of the running launcher (/proc/self/exe, else argv[0] made
+// absolute); empty when neither tells. The window module, loaded into the
+// launcher, finds the same.
+std::filesystem::path launcher_folder(const char* argv0);
 
 struct run_streams {
     std::FILE* out = stdout;  // the program's standard output and the final text screen

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,6 +184,24 @@ int run_window(const launch_options& options) {
                   std::move(recording));
     h.open_devices();
     return run_program(options, h);
+}
+
+int window_main(int argc, char** argv) {
+    try {
+        launch_options options = parse_options(argc, argv);
+        if (options.dos_directory.empty())
+            options.dos_directory = picture_folder(launcher_folder(argc > 0 ? argv[0] : nullptr));
+        return run_window(options);
+    } catch (const usage_error& e) {
+        std::fprintf(stderr, "testmanette: %s\n", e.what());
+        return exit_usage;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "testmanette: internal error: %s\n", e.what());
+        return exit_internal_error;
+    } catch (...) {
+        std::fputs("testmanette: internal error\n", stderr);
+        return exit_internal_error;
+    }
 }
 
 }  // namespace host

@@ -9,7 +9,6 @@
 
 #include "host/common/stop_signal.h"
 #include "host/png/png_file.h"
-#include "host/sdl/window.h"
 
 namespace host {
 
@@ -102,6 +101,12 @@ int window_host::finish(platform::machine& m, int code) {
     if (std::string error; recording_ && !recording_->finish(&error)) {
         std::fprintf(stderr, "testmanette: --record: %s\n", error.c_str());
         code = exit_output_error;
+    }
+    // A signal during the replay's "end" lines (the runner stops at it)
+    // ends the run as the signal.
+    if (int sig = pending_stop_signal(); sig != 0 && !aborted_) {
+        std::fprintf(stderr, "testmanette: %s\n", stop_signal_reason(sig));
+        return stop_signal_exit_code(sig);
     }
     return failed ? hold_last_screen(code) : code;
 }

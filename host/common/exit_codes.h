@@ -1,0 +1,17 @@
+// The launcher's exit codes of its own, every front end's. Beside them come
+// the program's (0, 1, the DOS error of a failed open, the "Runtime error"
+// numbers) and the signals' (stop_signal.h: 129, 130, 143); --help lists all.
+#pragma once
+
+namespace host {
+
+inline constexpr int exit_usage = 64;  // a bad option or script, or one the front end refuses
+// No window can be opened: no display, the renderer fails, or the window
+// front end cannot be loaded.
+inline constexpr int exit_no_display = 69;
+inline constexpr int exit_internal_error = 70;  // an exception nobody expected
+inline constexpr int exit_output_error = 74;    // a picture, dump, trace or standard output failed
+inline constexpr int exit_cut_short = 124;      // the host ended the run (script, frame budget)
+inline constexpr int exit_window_closed = 125;  // the window was closed before the program ended
+
+}  // namespace host
