@@ -73,8 +73,7 @@ TEST(PcxshowTime, TakesTheReadersVerdictAndItsReadingOfTheHeader) {
         {"Xmax and Ymax FFFFh: lines of 0 pixels", 0, 0, 0xFFFF, 0xFFFF, 1, "320x200x8", 0, ""},
         {"wider than the buffer", 0, 0, 29123, 0, 1, "320x200x8", 1, "Image trop large"},
         {"wider than the writer reads", 0, 0, 29121, 0, 1, "320x200x24", 1, "Image trop large"},
-        {"24 bits, wider than the buffer", 0, 0, 9667, 0, 3, "320x200x24", 1,
-         "Image trop large"},
+        {"24 bits, wider than the buffer", 0, 0, 9667, 0, 3, "320x200x24", 1, "Image trop large"},
     };
     testing_support::temp_folder folder;
     for (const cas& c : cases) {
