@@ -149,7 +149,7 @@ void machine::bios_set_mode(std::uint8_t mode) {
 }
 
 const std::uint8_t* machine::font_8x8() const {
-    return font_8x8_table;
+    return config_.font_8x8 ? config_.font_8x8->data() : font_8x8_table;
 }
 const std::uint8_t* machine::font_8x16() const {
     return font_8x16_table;

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -44,6 +45,9 @@ struct machine_config {
     std::filesystem::path dos_directory = ".";
     // Where the program's standard output goes (the run time's error lines).
     std::FILE* standard_output = stdout;
+    // The 8x8 font the video BIOS hands out instead of ours (another BIOS's,
+    // to compare with that machine); none: ours.
+    std::optional<std::array<std::uint8_t, 2048>> font_8x8 = std::nullopt;
 };
 
 class machine {

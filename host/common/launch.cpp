@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -105,6 +107,21 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
     config.heap_bytes = options.heap_bytes;
     config.dos_directory = dir;
     config.standard_output = streams.out;
+    if (!options.rom_font.empty()) {
+        std::array<std::uint8_t, 2048> font{};
+        std::FILE* f = std::fopen(options.rom_font.c_str(), "rb");
+        const bool whole = f != nullptr &&
+                           std::fread(font.data(), 1, font.size(), f) == font.size() &&
+                           std::fgetc(f) == EOF;
+        if (f != nullptr)
+            std::fclose(f);
+        if (!whole) {
+            std::fprintf(streams.err, "testmanette: --rom-font: %s is not a file of 2048 bytes\n",
+                         host::quoted(options.rom_font.string(), quoted_path_length).c_str());
+            return exit_usage;
+        }
+        config.font_8x8 = font;
+    }
     std::unique_ptr<platform::machine> m;
     try {
         m = std::make_unique<platform::machine>(h, config);

@@ -156,6 +156,8 @@ launch_options parse_options(int argc, const char* const* argv) {
             o.dos_directory = parse_path(name, value());
         } else if (name == "--heap") {
             o.heap_bytes = parse_count(name, value(), 0, 0xFFFF'FFFF);
+        } else if (name == "--rom-font") {
+            o.rom_font = parse_path(name, value());
         } else if (name == "--trace") {
             o.trace = parse_path(name, value());
         } else if (name == "--inspect-log") {
@@ -309,6 +311,8 @@ std::string usage_text() {
            "                        beside the launcher or in ../share/testmanette, else\n"
            "                        the current folder)\n"
            "  --heap BYTES          [both] the free memory DOS reports (default 400000)\n"
+           "  --rom-font FILE       [both] the 8x8 font the video BIOS hands out: 2,048\n"
+           "                        bytes, characters 0 to 255 (default: the built-in one)\n"
            "\n"
            "Input and outputs:\n"
            "  --script FILE         [both] scripted input, shots and dumps, one 'FRAME\n"

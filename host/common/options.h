@@ -35,6 +35,8 @@ struct launch_options {
     // The DOS current directory; empty: the folder of the bundled picture.
     std::filesystem::path dos_directory;
     std::uint64_t heap_bytes = default_heap_bytes;
+    // --rom-font: the video BIOS's 8x8 font from this file (2,048 bytes); empty: ours.
+    std::filesystem::path rom_font;
 
     // --- headless runs ---
     std::filesystem::path script;  // empty: no script (no input at all)

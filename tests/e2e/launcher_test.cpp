@@ -185,6 +185,20 @@ TEST_F(Launcher, WithoutAStickTheMessageIsAllThatShows) {
     }
 }
 
+// Another BIOS's font, as a test that compares with that PC hands it over.
+TEST_F(Launcher, TheRomFontIsTheOneTheBiosHandsOut) {
+    std::string font;
+    for (int i = 0; i < 2048; ++i)
+        font += static_cast<char>(i * 7 + i / 256);
+    write_text(dir_ / "other.font", font);
+    launched r = headless("end dump end.bin\n",
+                          {"--stick", "none", "--rom-font", (dir_ / "other.font").string()});
+    EXPECT_EQ(r.code, 1) << r.err;
+    std::string d = read_text(dir_ / "end.bin");
+    ASSERT_EQ(d.size(), 72364u);
+    EXPECT_EQ(d.substr(70316, 2048), font);
+}
+
 TEST_F(Launcher, EscInTheMainLoopEndsWithZero) {
     launched r = headless("10 key enter\n20 key esc\n");
     EXPECT_EQ(r.code, 0) << r.err << r.out;
@@ -292,7 +306,13 @@ TEST_F(Launcher, BadOptionsAreRefused) {
         {{"--headless", "--dir", "/no/such/folder"}, "--dir: '/no/such/folder' is not a folder"},
         {{"--headless", "--script", "/no/such/script"}, "/no/such/script:0: "},
         {{"--headless", "--video", "no-such-adapter"}, "--video: "},
+        {{"--headless", "--rom-font", (dir_ / "short.font").string()}, "--rom-font: "},
+        {{"--headless", "--rom-font", (dir_ / "long.font").string()},
+         "is not a file of 2048 bytes"},
+        {{"--headless", "--rom-font", (dir_ / "no.font").string()}, "is not a file of 2048 bytes"},
     };
+    write_text(dir_ / "short.font", std::string(2047, 'x'));
+    write_text(dir_ / "long.font", std::string(2049, 'x'));
     int n = 0;
     for (const row& r : rows) {
         launched l = run(r.args, "bad" + std::to_string(n++));

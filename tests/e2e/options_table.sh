@@ -21,6 +21,7 @@ cp "$(dirname "$launcher")/Manette.pcx" "$work/dos/" ||
     { echo "FAIL: no picture beside $launcher" >&2; exit 1; }
 printf '10 key enter\n20 key esc\n' >"$work/run.script"
 printf '0 stick 0 0 0 0\n' >"$work/vj.script"
+head -c 2048 /dev/zero >"$work/font.bin"
 
 # option | its value | exit code when taken, headless | window ("-": refused)
 table="
@@ -30,6 +31,7 @@ table="
 --video            | vbe3,start-mode=13  | 0 | 69
 --dir              | $work/dos           | 0 | 69
 --heap             | 500000              | 0 | 69
+--rom-font         | $work/font.bin      | 0 | 69
 --script           | $work/run.script    | 0 | 69
 --out              | $work/out           | 0 | 69
 --trace            | $work/trace.jsonl   | 0 | 69
