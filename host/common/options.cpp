@@ -4,6 +4,7 @@
 #include <charconv>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "host/common/quoted.h"
 #include "host/sticks/stick_models.h"
@@ -95,10 +96,318 @@ platform::video_adapter parse_video_option(std::string_view text) {
     return adapter;
 }
 
+namespace {
+
+// What the parser carries from one option to the next.
+struct parse_state {
+    launch_options& o;
+    int virtual_devices = 0;  // --virtual-joystick and --virtual-gamepad so far
+};
+
+using apply_fn = void (*)(parse_state& p, std::string_view name, std::string_view value);
+
+void set_joystick(parse_state& p, std::string_view name, std::string_view v) {
+    if (v.empty())
+        throw usage_error(std::string(name) + ": the index or name is empty");
+    const bool b = name == "--joystick-b";
+    std::optional<int>& index = b ? p.o.joystick_b_index : p.o.joystick_index;
+    std::string& device_name = b ? p.o.joystick_b_name : p.o.joystick_name;
+    index.reset();
+    device_name.clear();
+    if (all_digits(v))
+        index = static_cast<int>(parse_count(name, v, 0, 255));
+    else
+        device_name = std::string(v);
+}
+
+void set_virtual_device(parse_state& p, std::string_view name, std::string_view v) {
+    // Given twice: the second is the second stick of a Y-cable.
+    ++p.virtual_devices;
+    if (p.virtual_devices > 2)
+        throw usage_error(std::string(name) +
+                          ": at most two virtual devices, one for each stick of the port");
+    const bool b = p.virtual_devices == 2;
+    (b ? p.o.virtual_joystick_b : p.o.virtual_joystick) = parse_path(name, v);
+    (b ? p.o.virtual_gamepad_b : p.o.virtual_gamepad) = name == "--virtual-gamepad";
+}
+
+void set_stick(parse_state& p, std::string_view, std::string_view v) {
+    if (find_stick_model(v) == nullptr) {
+        std::string known;
+        for (const stick_model& m : stick_models()) {
+            if (!known.empty())
+                known += ", ";
+            known += m.name;
+        }
+        throw usage_error("--stick: unknown model " + quoted(v) + " (models: " + known + ")");
+    }
+    p.o.stick = std::string(v);
+}
+
+void set_video(parse_state& p, std::string_view, std::string_view v) {
+    if (v.empty())
+        throw usage_error("--video: the profile name is empty");
+    // Kept short and printable: messages repeat the name.
+    if (escaped(v) != v)
+        throw usage_error("--video: " + quoted(v) + " is not a profile name");
+    // Whether the card can start in that mode is known once it is built.
+    p.o.video = parse_video_option(v);
+}
+
+void set_aspect(parse_state& p, std::string_view, std::string_view v) {
+    if (v != "on" && v != "off")
+        throw usage_error("--aspect: " + quoted(v) + " is neither on nor off");
+    p.o.aspect = v == "on";
+}
+
+void set_scaler(parse_state& p, std::string_view, std::string_view v) {
+    if (v != "sharp" && v != "nearest")
+        throw usage_error("--scaler: " + quoted(v) + " is neither sharp nor nearest");
+    p.o.scaler = v == "sharp" ? window_scaler::sharp : window_scaler::nearest;
+}
+
+void set_renderer(parse_state& p, std::string_view, std::string_view v) {
+    if (v.empty())
+        throw usage_error("--renderer: the renderer name is empty");
+    p.o.renderer = std::string(v);
+}
+
+// A flag's or a path's member, as a function of the table.
+template <bool launch_options::*member>
+void set_flag(parse_state& p, std::string_view, std::string_view) {
+    p.o.*member = true;
+}
+template <std::filesystem::path launch_options::*member>
+void set_path(parse_state& p, std::string_view name, std::string_view v) {
+    p.o.*member = parse_path(name, v);
+}
+
+// --help's sections, in their order.
+enum class help_section { start, pc, io, window };
+
+struct option_row {
+    option_info info;
+    help_section section;
+    apply_fn apply;
+    // --help's text after the tag, one line of it per '\n'.
+    std::string_view help;
+    // What --help lists below the text: the stick models, the video cards.
+    enum class listing { none, models, adapters } list = listing::none;
+};
+
+using fe = front_end;
+using L = option_row::listing;
+using S = help_section;
+
+// Every option: its name, its value, the front ends that take it, what it
+// sets, and its lines in --help.
+const option_row rows[] = {
+    {{"--headless", "", fe::headless},
+     S::start,
+     set_flag<&launch_options::headless>,
+     "no window: virtual time, input from --script only"},
+    {{"--help", "", fe::both}, S::start, set_flag<&launch_options::help>, "this text"},
+    {{"--version", "", fe::both},
+     S::start,
+     set_flag<&launch_options::version>,
+     "the version of testmanette"},
+
+    {{"--stick", "MODEL", fe::both},
+     S::pc,
+     set_stick,
+     "what is plugged into the game port, and in the\n"
+     "window how the host joystick appears on it (default\n"
+     "4a4b):",
+     L::models},
+    {{"--video", "NAME[,start-mode=HEX]", fe::both},
+     S::pc,
+     set_video,
+     "the video card (default vbe2);\n"
+     "NAME,start-mode=HEX starts the program in that mode\n"
+     "instead of text mode 3, start-mode=HEX alone on vbe2:",
+     L::adapters},
+    {{"--dir", "DIR", fe::both},
+     S::pc,
+     set_path<&launch_options::dos_directory>,
+     "the DOS current directory, where Manette.pcx is\n"
+     "read (default: the folder of the bundled picture,\n"
+     "beside the launcher or in ../share/testmanette, else\n"
+     "the current folder)"},
+    {{"--heap", "BYTES", fe::both},
+     S::pc,
+     [](parse_state& p, std::string_view name, std::string_view v) {
+         p.o.heap_bytes = parse_count(name, v, 0, 0xFFFF'FFFF);
+     },
+     "the free memory DOS reports (default 400000)"},
+    {{"--rom-font", "FILE", fe::both}, S::pc, set_path<&launch_options::rom_font>,
+     "the 8x8 font the video BIOS hands out: 2,048\n"
+     "bytes, characters 0 to 255 (default: the built-in one)"},
+
+    {{"--script", "FILE", fe::both},
+     S::io,
+     set_path<&launch_options::script>,
+     "scripted input, shots and dumps, one 'FRAME\n"
+     "COMMAND ARGS' a line (default: none); the window plays\n"
+     "it in real time instead of the joystick and --demo"},
+    {{"--out", "DIR", fe::both},
+     S::io,
+     set_path<&launch_options::output_folder>,
+     "where the script's shots and dumps go (default:\n"
+     "the script's folder); a script cannot write outside it"},
+    {{"--trace", "FILE", fe::both},
+     S::io,
+     set_path<&launch_options::trace>,
+     "one JSON line per joystick sample and per\n"
+     "reconfiguration (default: none)"},
+    {{"--inspect-log", "FILE", fe::both},
+     S::io,
+     set_path<&launch_options::inspect_log>,
+     "the inspector's figures of each axis (count,\n"
+     "spread, range, drift) once a second as JSON lines\n"
+     "(default: none)"},
+    {{"--frames", "N", fe::headless},
+     S::io,
+     [](parse_state& p, std::string_view name, std::string_view v) {
+         p.o.frames = parse_count(name, v, 1, max_frame_number);
+     },
+     "frames of virtual time before the run is cut\n"
+     "with exit code 124 (default 4200, one minute); the\n"
+     "window runs in real time until the program ends"},
+    {{"--record", "FILE", fe::window},
+     S::io,
+     set_path<&launch_options::record>,
+     "write the session as a script (default: none)"},
+
+    {{"--joystick", "INDEX|NAME", fe::window},
+     S::window,
+     set_joystick,
+     "the host joystick: its index in\n"
+     "--list-joysticks or part of its name (default: the\n"
+     "first found)"},
+    {{"--joystick-b", "INDEX|NAME", fe::window},
+     S::window,
+     set_joystick,
+     "a second host joystick on the same port,\n"
+     "as a Y-cable wires it: the first stick on axes 1-2 and\n"
+     "buttons 1-2, the second on axes 3-4 and buttons 3-4\n"
+     "(choose 4a4b in the tester's menu)"},
+    {{"--inspect", "", fe::window},
+     S::window,
+     set_flag<&launch_options::inspect>,
+     "show the inspector beside the screen: the\n"
+     "device's raw axes, buttons and hats, the port's counts\n"
+     "and lines, each axis's noise, range and drift"},
+    {{"--list-joysticks", "", fe::window},
+     S::window,
+     set_flag<&launch_options::list_joysticks>,
+     "list the host joysticks, then exit 0"},
+    {{"--demo", "", fe::window},
+     S::window,
+     set_flag<&launch_options::demo>,
+     "a stick that moves by itself, instead of the\n"
+     "host joystick"},
+    {{"--raw-axes", "", fe::window},
+     S::window,
+     set_flag<&launch_options::raw_axes>,
+     "a gamepad in its own numbering, not its layout"},
+    {{"--scale", "N", fe::window},
+     S::window,
+     [](parse_state& p, std::string_view name, std::string_view v) {
+         p.o.scale = static_cast<int>(parse_count(name, v, 1, 16));
+     },
+     "the window's size, N times 320x240 (320x200\n"
+     "with --aspect off), 1..16 (default 3)"},
+    {{"--fullscreen", "", fe::window},
+     S::window,
+     set_flag<&launch_options::fullscreen>,
+     "start in full screen (default: a window)"},
+    {{"--aspect", "on|off", fe::window},
+     S::window,
+     set_aspect,
+     "on: every mode fills a 4:3 screen; off: square\n"
+     "pixels (default on)"},
+    {{"--scaler", "sharp|nearest", fe::window},
+     S::window,
+     set_scaler,
+     "even pixels, or the nearest (default sharp)"},
+    {{"--renderer", "NAME", fe::window},
+     S::window,
+     set_renderer,
+     "draw through the SDL render driver NAME\n"
+     "(software, opengl, ...; default: none, the window's\n"
+     "own surface)"},
+    {{"--virtual-joystick", "FILE", fe::window},
+     S::window,
+     set_virtual_device,
+     "for tests: an SDL virtual joystick driven\n"
+     "by a script of stick, press, release, hat, unplug and\n"
+     "plug lines; given twice, the second is the second\n"
+     "stick of a Y-cable"},
+    {{"--virtual-gamepad", "FILE", fe::window},
+     S::window,
+     set_virtual_device,
+     "for tests: the same, the device a gamepad"},
+};
+
+const option_row* find_row(std::string_view name) {
+    for (const option_row& r : rows)
+        if (r.info.name == name)
+            return &r;
+    return nullptr;
+}
+
+std::string_view tag_of(front_end f) {
+    switch (f) {
+        case front_end::both:
+            return "[both]";
+        case front_end::window:
+            return "[window]";
+        case front_end::headless:
+            return "[headless]";
+    }
+    return "";
+}
+
+// One option's lines of --help: the name and value, the tag at column 24 (two
+// blanks after a longer name), the text, its later lines indented to 24.
+std::string help_lines(const option_row& r) {
+    constexpr std::size_t column = 24;
+    std::string s = "  " + std::string(r.info.name);
+    if (r.info.name == "--help")
+        s += ", -h";
+    if (!r.info.value.empty())
+        s += " " + std::string(r.info.value);
+    s += s.size() < column ? std::string(column - s.size(), ' ') : std::string(2, ' ');
+    if (r.info.name != "--headless")  // the option that chooses the front end
+        s += std::string(tag_of(r.info.where)) + " ";
+    std::string_view text = r.help;
+    for (bool first = true; !text.empty() || first; first = false) {
+        std::size_t eol = text.find('\n');
+        if (!first)
+            s += std::string(column, ' ');
+        s += std::string(text.substr(0, eol)) + "\n";
+        text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
+    }
+    if (r.list == L::models)
+        s += listed(stick_models(), 12);
+    else if (r.list == L::adapters)
+        s += listed(platform::adapter_profiles(), 18);
+    return s;
+}
+
+}  // namespace
+
+std::vector<option_info> option_table() {
+    std::vector<option_info> table;
+    for (const option_row& r : rows)
+        table.push_back(r.info);
+    return table;
+}
+
 launch_options parse_options(int argc, const char* const* argv) {
     launch_options o;
-    bool frames_given = false;
-    int virtual_devices = 0;
+    parse_state p{o};
+    std::vector<const option_row*> given;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i] != nullptr ? argv[i] : "";
         if (arg == "-h") {
@@ -114,134 +423,32 @@ launch_options parse_options(int argc, const char* const* argv) {
             name = arg.substr(0, eq);
             inline_value = arg.substr(eq + 1);
         }
-        auto flag = [&]() {
+        const option_row* row = find_row(name);
+        if (row == nullptr)
+            throw usage_error(escaped(name) + ": unknown option (see --help)");
+        std::string_view value;
+        if (row->info.value.empty()) {
             if (inline_value)
                 throw usage_error(std::string(name) + ": this option takes no value");
-        };
-        auto value = [&]() -> std::string_view {
-            if (inline_value)
-                return *inline_value;
-            if (i + 1 >= argc || argv[i + 1] == nullptr)
-                throw usage_error(std::string(name) + ": a value is missing");
-            return argv[++i];
-        };
-
-        if (name == "--help") {
-            flag();
-            o.help = true;
-        } else if (name == "--version") {
-            flag();
-            o.version = true;
-        } else if (name == "--headless") {
-            flag();
-            o.headless = true;
-        } else if (name == "--script") {
-            o.script = parse_path(name, value());
-        } else if (name == "--out") {
-            o.output_folder = parse_path(name, value());
-        } else if (name == "--stick") {
-            std::string_view v = value();
-            if (find_stick_model(v) == nullptr) {
-                std::string known;
-                for (const stick_model& m : stick_models()) {
-                    if (!known.empty())
-                        known += ", ";
-                    known += m.name;
-                }
-                throw usage_error("--stick: unknown model " + quoted(v) + " (models: " + known +
-                                  ")");
-            }
-            o.stick = std::string(v);
-        } else if (name == "--dir") {
-            o.dos_directory = parse_path(name, value());
-        } else if (name == "--heap") {
-            o.heap_bytes = parse_count(name, value(), 0, 0xFFFF'FFFF);
-        } else if (name == "--rom-font") {
-            o.rom_font = parse_path(name, value());
-        } else if (name == "--trace") {
-            o.trace = parse_path(name, value());
-        } else if (name == "--inspect-log") {
-            o.inspect_log = parse_path(name, value());
-        } else if (name == "--inspect") {
-            flag();
-            o.inspect = true;
-        } else if (name == "--frames") {
-            o.frames = parse_count(name, value(), 1, max_frame_number);
-            frames_given = true;
-        } else if (name == "--video") {
-            std::string_view v = value();
-            if (v.empty())
-                throw usage_error("--video: the profile name is empty");
-            // Kept short and printable: messages repeat the name.
-            if (escaped(v) != v)
-                throw usage_error("--video: " + quoted(v) + " is not a profile name");
-            // Whether the card can start in that mode is known once it is built.
-            o.video = parse_video_option(v);
-        } else if (name == "--scale") {
-            o.scale = static_cast<int>(parse_count(name, value(), 1, 16));
-        } else if (name == "--fullscreen") {
-            flag();
-            o.fullscreen = true;
-        } else if (name == "--aspect") {
-            std::string_view v = value();
-            if (v == "on") {
-                o.aspect = true;
-            } else if (v == "off") {
-                o.aspect = false;
-            } else {
-                throw usage_error("--aspect: " + quoted(v) + " is neither on nor off");
-            }
-        } else if (name == "--scaler") {
-            std::string_view v = value();
-            if (v == "sharp") {
-                o.scaler = window_scaler::sharp;
-            } else if (v == "nearest") {
-                o.scaler = window_scaler::nearest;
-            } else {
-                throw usage_error("--scaler: " + quoted(v) + " is neither sharp nor nearest");
-            }
-        } else if (name == "--renderer") {
-            std::string_view v = value();
-            if (v.empty())
-                throw usage_error("--renderer: the renderer name is empty");
-            o.renderer = std::string(v);
-        } else if (name == "--joystick" || name == "--joystick-b") {
-            std::string_view v = value();
-            if (v.empty())
-                throw usage_error(std::string(name) + ": the index or name is empty");
-            const bool b = name == "--joystick-b";
-            std::optional<int>& index = b ? o.joystick_b_index : o.joystick_index;
-            std::string& device_name = b ? o.joystick_b_name : o.joystick_name;
-            index.reset();
-            device_name.clear();
-            if (all_digits(v)) {
-                index = static_cast<int>(parse_count(name, v, 0, 255));
-            } else {
-                device_name = std::string(v);
-            }
-        } else if (name == "--list-joysticks") {
-            flag();
-            o.list_joysticks = true;
-        } else if (name == "--demo") {
-            flag();
-            o.demo = true;
-        } else if (name == "--raw-axes") {
-            flag();
-            o.raw_axes = true;
-        } else if (name == "--record") {
-            o.record = parse_path(name, value());
-        } else if (name == "--virtual-joystick" || name == "--virtual-gamepad") {
-            // Given twice: the second is the second stick of a Y-cable.
-            ++virtual_devices;
-            if (virtual_devices > 2)
-                throw usage_error(std::string(name) +
-                                  ": at most two virtual devices, one for each stick of the port");
-            const bool b = virtual_devices == 2;
-            (b ? o.virtual_joystick_b : o.virtual_joystick) = parse_path(name, value());
-            (b ? o.virtual_gamepad_b : o.virtual_gamepad) = name == "--virtual-gamepad";
+        } else if (inline_value) {
+            value = *inline_value;
+        } else if (i + 1 >= argc || argv[i + 1] == nullptr) {
+            throw usage_error(std::string(name) + ": a value is missing");
         } else {
-            throw usage_error(escaped(name) + ": unknown option (see --help)");
+            value = argv[++i];
         }
+        row->apply(p, name, value);
+        given.push_back(row);
+    }
+    // An option of the other front end would be silently ignored, whatever
+    // its value: say so instead.
+    for (const option_row* row : given) {
+        if (o.headless && row->info.where == front_end::window)
+            throw usage_error(std::string(row->info.name) +
+                              ": a window option, not for --headless");
+        if (!o.headless && row->info.where == front_end::headless && row->info.name != "--headless")
+            throw usage_error(std::string(row->info.name) +
+                              ": a headless option (virtual time), not for the window");
     }
     if (o.two_sticks()) {
         const char* second =
@@ -255,110 +462,30 @@ launch_options parse_options(int argc, const char* const* argv) {
     }
     if (!o.output_folder.empty() && o.script.empty())
         throw usage_error("--out: it places the shots and dumps of a --script, and none is given");
-    if (o.headless) {
-        // The window's options would be silently ignored: say so instead.
-        const std::pair<bool, const char*> window_only[] = {
-            {o.scale != 0, "--scale"},
-            {o.fullscreen, "--fullscreen"},
-            {!o.aspect, "--aspect"},
-            {o.scaler != window_scaler::sharp, "--scaler"},
-            {!o.renderer.empty(), "--renderer"},
-            {o.joystick_index.has_value() || !o.joystick_name.empty(), "--joystick"},
-            {o.joystick_b_index.has_value() || !o.joystick_b_name.empty(), "--joystick-b"},
-            {o.inspect, "--inspect"},
-            {o.list_joysticks, "--list-joysticks"},
-            {o.demo, "--demo"},
-            {o.raw_axes, "--raw-axes"},
-            {!o.record.empty(), "--record"},
-            {!o.virtual_joystick.empty(),
-             o.virtual_gamepad ? "--virtual-gamepad" : "--virtual-joystick"},
-        };
-        for (const auto& [given, option] : window_only)
-            if (given)
-                throw usage_error(std::string(option) + ": a window option, not for --headless");
-    } else if (frames_given) {
-        // The window runs in real time until the program ends.
-        throw usage_error("--frames: a headless option (virtual time), not for the window");
-    }
     return o;
 }
 
 std::string usage_text() {
-    const std::string models = listed(stick_models(), 12);
-    const std::string adapters = listed(platform::adapter_profiles(), 18);
+    std::string options[4];
+    for (const option_row& r : rows)
+        options[static_cast<std::size_t>(r.section)] += help_lines(r);
     return "Usage: testmanette [options]\n"
            "Tests an analogue joystick on the game port of an emulated PC: in a window\n"
            "with a host joystick (the default), or headless in virtual time with scripted\n"
            "input. Each option says where it applies: [both] front ends, [window] or\n"
            "[headless] only; the other front end refuses it (exit code 64). A value comes\n"
            "as the next argument or after '=' (--scale=2).\n"
+           "\n" +
+           options[0] +
            "\n"
-           "  --headless            no window: virtual time, input from --script only\n"
-           "  --help, -h            [both] this text\n"
-           "  --version             [both] the version of testmanette\n"
+           "The emulated PC:\n" +
+           options[1] +
            "\n"
-           "The emulated PC:\n"
-           "  --stick MODEL         [both] what is plugged into the game port, and in the\n"
-           "                        window how the host joystick appears on it (default\n"
-           "                        4a4b):\n" +
-           models +
-           "  --video NAME[,start-mode=HEX]  [both] the video card (default vbe2);\n"
-           "                        NAME,start-mode=HEX starts the program in that mode\n"
-           "                        instead of text mode 3, start-mode=HEX alone on vbe2:\n" +
-           adapters +
-           "  --dir DIR             [both] the DOS current directory, where Manette.pcx is\n"
-           "                        read (default: the folder of the bundled picture,\n"
-           "                        beside the launcher or in ../share/testmanette, else\n"
-           "                        the current folder)\n"
-           "  --heap BYTES          [both] the free memory DOS reports (default 400000)\n"
-           "  --rom-font FILE       [both] the 8x8 font the video BIOS hands out: 2,048\n"
-           "                        bytes, characters 0 to 255 (default: the built-in one)\n"
+           "Input and outputs:\n" +
+           options[2] +
            "\n"
-           "Input and outputs:\n"
-           "  --script FILE         [both] scripted input, shots and dumps, one 'FRAME\n"
-           "                        COMMAND ARGS' a line (default: none); the window plays\n"
-           "                        it in real time instead of the joystick and --demo\n"
-           "  --out DIR             [both] where the script's shots and dumps go (default:\n"
-           "                        the script's folder); a script cannot write outside it\n"
-           "  --trace FILE          [both] one JSON line per joystick sample and per\n"
-           "                        reconfiguration (default: none)\n"
-           "  --inspect-log FILE    [both] the inspector's figures of each axis (count,\n"
-           "                        spread, range, drift) once a second as JSON lines\n"
-           "                        (default: none)\n"
-           "  --frames N            [headless] frames of virtual time before the run is cut\n"
-           "                        with exit code 124 (default 4200, one minute); the\n"
-           "                        window runs in real time until the program ends\n"
-           "  --record FILE         [window] write the session as a script (default: none)\n"
-           "\n"
-           "The window:\n"
-           "  --joystick INDEX|NAME [window] the host joystick: its index in\n"
-           "                        --list-joysticks or part of its name (default: the\n"
-           "                        first found)\n"
-           "  --joystick-b INDEX|NAME  [window] a second host joystick on the same port,\n"
-           "                        as a Y-cable wires it: the first stick on axes 1-2 and\n"
-           "                        buttons 1-2, the second on axes 3-4 and buttons 3-4\n"
-           "                        (choose 4a4b in the tester's menu)\n"
-           "  --inspect             [window] show the inspector beside the screen: the\n"
-           "                        device's raw axes, buttons and hats, the port's counts\n"
-           "                        and lines, each axis's noise, range and drift\n"
-           "  --list-joysticks      [window] list the host joysticks, then exit 0\n"
-           "  --demo                [window] a stick that moves by itself, instead of the\n"
-           "                        host joystick\n"
-           "  --raw-axes            [window] a gamepad in its own numbering, not its layout\n"
-           "  --scale N             [window] the window's size, N times 320x240 (320x200\n"
-           "                        with --aspect off), 1..16 (default 3)\n"
-           "  --fullscreen          [window] start in full screen (default: a window)\n"
-           "  --aspect on|off       [window] on: every mode fills a 4:3 screen; off: square\n"
-           "                        pixels (default on)\n"
-           "  --scaler sharp|nearest  [window] even pixels, or the nearest (default sharp)\n"
-           "  --renderer NAME       [window] draw through the SDL render driver NAME\n"
-           "                        (software, opengl, ...; default: none, the window's\n"
-           "                        own surface)\n"
-           "  --virtual-joystick FILE  [window] for tests: an SDL virtual joystick driven\n"
-           "                        by a script of stick, press, release, hat, unplug and\n"
-           "                        plug lines; given twice, the second is the second\n"
-           "                        stick of a Y-cable\n"
-           "  --virtual-gamepad FILE  [window] for tests: the same, the device a gamepad\n"
+           "The window:\n" +
+           options[3] +
            "\n"
            "Keys in the window: every key goes to the program (Up, Down, Enter, Space, R,\n"
            "Esc) except Alt+Enter, which switches full screen on and off, and Alt+I,\n"

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/vbe.h"
 
@@ -85,10 +86,26 @@ class usage_error : public std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The front ends an option is for; the other one refuses it when it is
+// given at all.
+enum class front_end { both, window, headless };
+
+// One option of the command line, as the parser, --help and the manual page
+// list it.
+struct option_info {
+    std::string_view name;   // "--scale"
+    std::string_view value;  // its value in --help ("N"); empty for a flag
+    front_end where = front_end::both;
+};
+
+// Every option, in --help's order.
+std::vector<option_info> option_table();
+
 // Reads argv[1..argc-1]. Options take their value as the next argument or
 // after '=' (--frames=70). Throws usage_error for an unknown option, a
 // missing or bad value, a stray argument, or an option that the chosen front
-// end would not use (a window option with --headless, --frames without it).
+// end would not use, whatever its value (a window option with --headless,
+// --frames without it).
 launch_options parse_options(int argc, const char* const* argv);
 
 // --video: a profile name, optionally followed by ",start-mode=HEX", or

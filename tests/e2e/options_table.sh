@@ -24,6 +24,8 @@ printf '0 stick 0 0 0 0\n' >"$work/vj.script"
 head -c 2048 /dev/zero >"$work/font.bin"
 
 # option | its value | exit code when taken, headless | window ("-": refused)
+# An option of the other front end is refused whatever its value: the rows
+# that give one its default value check that.
 table="
 --help             |                     | 0 | 0
 --version          |                     | 0 | 0
@@ -37,6 +39,7 @@ table="
 --trace            | $work/trace.jsonl   | 0 | 69
 --inspect-log      | $work/inspect.jsonl | 0 | 69
 --frames           | 100000              | 0 | -
+--frames           | 4200                | 0 | -
 --record           | $work/rec.script    | - | 69
 --joystick         | 0                   | - | 69
 --joystick-b       | 1                   | - | 69
@@ -46,7 +49,9 @@ table="
 --scale            | 2                   | - | 69
 --fullscreen       |                     | - | 69
 --aspect           | off                 | - | 69
+--aspect           | on                  | - | 69
 --scaler           | nearest             | - | 69
+--scaler           | sharp               | - | 69
 --raw-axes         |                     | - | 69
 --renderer         | software            | - | 69
 --virtual-joystick | $work/vj.script     | - | 69

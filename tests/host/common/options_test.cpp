@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace {
@@ -121,9 +127,13 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
         {{"--record", "r.txt", "--headless"}, "--record: a window option"},
         {{"--headless", "--aspect", "off"}, "--aspect: a window option"},
         {{"--headless", "--joystick", "Pad"}, "--joystick: a window option"},
+        // Given at all, whatever the value: the defaults too.
+        {{"--headless", "--aspect", "on", "--scaler", "sharp"}, "--aspect: a window option"},
+        {{"--headless", "--scaler", "sharp"}, "--scaler: a window option"},
         // The window runs in real time: a frame budget would do nothing there.
         {{"--frames", "70"}, "--frames: a headless option (virtual time), not for the window"},
         {{"--frames=70", "--demo"}, "--frames: a headless option"},
+        {{"--frames", "4200"}, "--frames: a headless option"},
     };
     for (const row& r : rows) {
         std::string shown;
@@ -164,6 +174,66 @@ TEST(Options, VersionNamesTheProgram) {
     EXPECT_TRUE(
         std::regex_match(host::version_text(), std::regex("testmanette [0-9]+(\\.[0-9]+)+\n")))
         << host::version_text();
+}
+
+// The manual page's option list against the parser's table: the same
+// options, each under the front ends the table gives it.
+TEST(Options, TheManualPageListsTheTablesOptions) {
+    const char* source = std::getenv("TM_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    std::ifstream in(std::filesystem::path(source) / "packaging" / "testmanette.1");
+    ASSERT_TRUE(in) << "no manual page";
+    // Each ".TP" entry of OPTIONS: its option, and where the page says it
+    // applies: "(both)" and the like opening its text, else its section's
+    // title ("(both front ends)", "The window"); the first section holds the
+    // options that choose the front end or stop at once.
+    std::map<std::string, std::string> page;
+    std::string line, section, pending;
+    bool in_options = false, head_next = false;
+    const std::regex option_head(R"(^\.B[IR]? +\\-\\-([a-z\\-]+))");
+    const std::regex own_tag(R"(^\((both|window|headless)\))");
+    std::smatch m;
+    while (std::getline(in, line)) {
+        if (line.rfind(".SH ", 0) == 0) {
+            in_options = line == ".SH OPTIONS";
+            continue;
+        }
+        if (!in_options)
+            continue;
+        if (line.rfind(".SS ", 0) == 0) {
+            section = line.find("(both front ends)") != std::string::npos ? "both"
+                      : line.find("The window") != std::string::npos      ? "window"
+                                                                          : "";
+            continue;
+        }
+        if (line == ".TP") {
+            head_next = true;
+            continue;
+        }
+        if (head_next && std::regex_search(line, m, option_head)) {
+            pending = "--" + std::regex_replace(m[1].str(), std::regex(R"(\\-)"), "-");
+            page[pending] = section;
+            head_next = false;
+            continue;
+        }
+        head_next = false;
+        if (!pending.empty() && std::regex_search(line, m, own_tag))
+            page[pending] = m[1].str();
+        pending.clear();
+    }
+    const char* names[] = {"both", "window", "headless"};
+    std::set<std::string> table;
+    for (const host::option_info& o : host::option_table()) {
+        const std::string name(o.name);
+        table.insert(name);
+        ASSERT_TRUE(page.count(name)) << "the manual page does not list " << name;
+        if (page[name].empty())  // the first section: --headless, --help, --version
+            EXPECT_TRUE(name == "--headless" || o.where == host::front_end::both) << name;
+        else
+            EXPECT_EQ(page[name], names[static_cast<int>(o.where)]) << name;
+    }
+    for (const auto& [name, where] : page)
+        EXPECT_TRUE(table.count(name)) << "the manual page lists " << name << ", not an option";
 }
 
 }  // namespace
