@@ -239,7 +239,9 @@ const option_row rows[] = {
          p.o.heap_bytes = parse_count(name, v, 0, 0xFFFF'FFFF);
      },
      "the free memory DOS reports (default 400000)"},
-    {{"--rom-font", "FILE", fe::both}, S::pc, set_path<&launch_options::rom_font>,
+    {{"--rom-font", "FILE", fe::both},
+     S::pc,
+     set_path<&launch_options::rom_font>,
      "the 8x8 font the video BIOS hands out: 2,048\n"
      "bytes, characters 0 to 255 (default: the built-in one)"},
 
