@@ -1,17 +1,42 @@
 #!/usr/bin/python3
-"""The page in headless Chromium: processor use of the whole browser on the
-live display with a moving pad and with a still one, the time from the
-navigation to the first frame, and the page's size.
+"""The page in headless Chromium beside the least a page can do, all at once.
 
-Usage: bench/web_bench.py build/web/testmanette.html [SECONDS]
-The browser's processor time is the sum over chromedriver's descendant
-processes (/proc/PID/stat utime + stime), over SECONDS of each state; the
-same browser on a bare page gives the floor it sets itself.
+Usage: bench/web_bench.py build/web/testmanette.html [SECONDS] [ROUNDS] [CORES]
+(defaults: 10 seconds a state, 6 rounds, the first six processors this
+process may use, e.g. "0-5" or "2,3,6,7,10,11").
+
+Three headless Chromium run side by side, each on two processors of its own:
+  - the page, on its live display;
+  - the bare page (bench/web_floor.html) drawing: a 320x200 canvas shown at
+    the page's canvas's size, a 70 Hz timer reading the gamepads, and the
+    whole picture put again on a tick the pad changed, as many times a second
+    as the page draws with the pad moving (measured before the rounds: the
+    page draws only when what it shows changed, not every tick);
+  - the bare page as a timer only: it reads the gamepads 70 times a second
+    and draws nothing after its first frame.
+All three see the same fake pad, moving (every axis on a curve of time, a
+button blinking) and then still. Each round the three move on to another
+pair of processors, so that none keeps the best or the worst pair; a round
+loads each page again (the first frame), then measures the moving state,
+then the still one, SECONDS each, the three over the same seconds.
+
+The figures, each a ratio within one round (min, median and max over the
+rounds; the bare pages' own figures beside them):
+  - still: the page's processor use over the bare timer page's;
+  - moving: the page's processor use per frame drawn over the drawing bare
+    page's;
+  - first frame: from the navigation to the first frame drawn, the page over
+    the drawing bare page;
+  - the page's size in bytes.
+Processor use is that of every process of the browser (chromedriver's
+descendants), the run time of their threads (se.sum_exec_runtime, to the
+microsecond) as a percentage of one core over the measured wall time.
 """
 import functools
 import http.server
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import threading
@@ -23,36 +48,26 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.ui import WebDriverWait
 
+# A fake pad the bench moves (window.__moving): each axis goes to and fro at a steady speed,
+# -1 to 1 in one to two seconds, so that what the tester shows changes every frame; a button
+# blinks twice a second.
 PAD = """
 window.__pad = {id: 'bench pad', index: 0, connected: true, mapping: 'standard', timestamp: 0,
   axes: [0, 0, 0, 0], buttons: Array.from({length: 17}, () => ({pressed: false, touched: false, value: 0}))};
 window.__moving = false;
+const toAndFro = (x) => 4 * Math.abs(x - Math.floor(x + 0.5)) - 1;
 navigator.getGamepads = () => {
   if (window.__moving) {
     const t = performance.now() / 1000;
-    window.__pad.axes = [Math.sin(t), Math.cos(t * 1.3), Math.sin(t * 0.7), Math.cos(t * 0.4)];
+    window.__pad.axes = [toAndFro(t / 2), toAndFro(t / 2.6 + 0.25), toAndFro(t / 3.4 + 0.5), toAndFro(t / 4.2)];
     window.__pad.buttons[0].pressed = Math.floor(t * 2) % 2 === 0;
   }
   return [window.__pad, null, null, null];
 };
 """
 TICK = os.sysconf("SC_CLK_TCK")
-
-# The floor the browser itself sets: a page that only runs a 70 Hz timer
-# reading the gamepads, and one that also draws a 320x200 canvas scaled as
-# the page scales it, every tick.
-FLOOR_PAGE = """<!doctype html><html><body>
-<canvas id="c" width="320" height="200" style="width:960px;height:720px;image-rendering:pixelated"></canvas>
-<script>
-const c = document.getElementById('c').getContext('2d'); const img = c.createImageData(320, 200);
-window.__draw = false; let n = 0;
-function tick() {
-  navigator.getGamepads();
-  if (window.__draw) { img.data.fill(n++ & 255); c.putImageData(img, 0, 0); }
-  setTimeout(tick, 1000 / 70);
-}
-tick();
-</script></body></html>"""
+FLOOR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "web_floor.html")
+WINDOW = "1280,1024"  # the same for the three: the page's canvas is sized from it
 
 
 def descendants(pid):
@@ -75,76 +90,205 @@ def descendants(pid):
 
 
 def cpu_s(pids):
-    total = 0
+    """Seconds on a processor of these processes' threads so far."""
+    total = 0.0
     for p in pids:
         try:
-            with open(f"/proc/{p}/stat") as f:
-                fields = f.read().rsplit(")", 1)[1].split()
-            total += int(fields[11]) + int(fields[12])
+            tasks = os.listdir(f"/proc/{p}/task")
         except OSError:
-            pass
-    return total / TICK
+            continue
+        for t in tasks:
+            try:
+                with open(f"/proc/{p}/task/{t}/sched") as f:
+                    line = next((l for l in f if l.startswith("se.sum_exec_runtime")), None)
+                if line is not None:
+                    total += float(line.split(":")[1]) / 1000.0
+                    continue
+                with open(f"/proc/{p}/task/{t}/stat") as f:
+                    fields = f.read().rsplit(")", 1)[1].split()
+                total += (int(fields[11]) + int(fields[12])) / TICK
+            except (OSError, StopIteration):
+                pass
+    return total
+
+
+def pin(pids, cores):
+    for p in pids:
+        try:
+            tasks = os.listdir(f"/proc/{p}/task")
+        except OSError:
+            continue
+        for t in tasks:
+            try:
+                os.sched_setaffinity(int(t), cores)
+            except OSError:
+                pass
+
+
+def parse_cores(text):
+    cores = []
+    for part in text.split(","):
+        a, _, b = part.partition("-")
+        cores.extend(range(int(a), int(b or a) + 1))
+    return cores
+
+
+class Browser:
+    def __init__(self, name):
+        self.name = name
+        options = webdriver.ChromeOptions()
+        for a in ("--headless", "--disable-gpu", "--disable-dev-shm-usage", f"--window-size={WINDOW}"):
+            options.add_argument(a)
+        if os.geteuid() == 0:
+            options.add_argument("--no-sandbox")
+        options.binary_location = "/usr/bin/chromium"
+        self.service = Service("/usr/bin/chromedriver")
+        self.driver = webdriver.Chrome(service=self.service, options=options)
+        self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAD})
+        self.driver.execute_cdp_cmd("Network.enable", {})
+        self.driver.execute_cdp_cmd("Network.setCacheDisabled", {"cacheDisabled": True})
+        self.wait = WebDriverWait(self.driver, 120, poll_frequency=0.02)
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def pids(self):
+        return [self.service.process.pid] + descendants(self.service.process.pid)
+
+    def load(self, url):
+        self.driver.get(url)
+        return float(self.wait.until(lambda d: d.execute_script("return document.body.dataset.firstFrameMs")))
+
+    def frames(self):
+        return int(self.js("return document.body.dataset.frames || '0'"))
+
+    def quit(self):
+        self.driver.quit()
+
+
+def at_once(*calls):
+    """Runs the calls in threads and gives their results in order."""
+    results = [None] * len(calls)
+    errors = []
+
+    def run(i, call):
+        try:
+            results[i] = call()
+        except Exception as e:  # noqa: BLE001 -- raised again below, in this thread
+            errors.append(e)
+    threads = [threading.Thread(target=run, args=(i, c)) for i, c in enumerate(calls)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    if errors:
+        raise errors[0]
+    return results
+
+
+def measure(browsers, seconds):
+    """Processor use (% of one core) and frames drawn a second of each browser, over the same seconds."""
+    pids = [b.pids() for b in browsers]
+    f0 = [b.frames() for b in browsers]
+    c0, t0 = [cpu_s(p) for p in pids], time.monotonic()
+    time.sleep(seconds)
+    c1, t1 = [cpu_s(p) for p in pids], time.monotonic()
+    f1 = [b.frames() for b in browsers]
+    return [(100.0 * (b - a) / (t1 - t0), (g - f) / (t1 - t0)) for a, b, f, g in zip(c0, c1, f0, f1)]
+
+
+def spread(values, fmt):
+    values = sorted(values)
+    return (fmt(statistics.median(values)), fmt(values[0]), fmt(values[-1]))
 
 
 def main():
     page = os.path.abspath(sys.argv[1])
     seconds = float(sys.argv[2]) if len(sys.argv) > 2 else 10.0
+    rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 6
+    cores = parse_cores(sys.argv[4]) if len(sys.argv) > 4 else sorted(os.sched_getaffinity(0))[:6]
+    if len(cores) < 6:
+        sys.exit("web_bench: six processors are needed, two for each browser")
+    pairs = [set(cores[0:2]), set(cores[2:4]), set(cores[4:6])]
+
     work = tempfile.mkdtemp(prefix="tm-web-bench-")
-    os.makedirs(os.path.join(work, "floor"))
-    shutil.copy(page, work)
-    folder = work
+    shutil.copy(page, os.path.join(work, "page.html"))
+    shutil.copy(FLOOR, os.path.join(work, "floor.html"))
 
     class Quiet(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
-    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=folder))
+    httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Quiet, directory=work))
     threading.Thread(target=httpd.serve_forever, daemon=True).start()
+    base = f"http://127.0.0.1:{httpd.server_port}"
 
-    options = webdriver.ChromeOptions()
-    for a in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"):
-        options.add_argument(a)
-    options.binary_location = "/usr/bin/chromium"
-    service = Service("/usr/bin/chromedriver")
-    driver = webdriver.Chrome(service=service, options=options)
+    browsers = []
     try:
-        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": PAD})
-        driver.get(f"http://127.0.0.1:{httpd.server_port}/{os.path.basename(page)}")
-        wait = WebDriverWait(driver, 60, poll_frequency=0.05)
-        first = wait.until(lambda d: d.execute_script("return document.body.dataset.firstFrameMs"))
-        ActionChains(driver).send_keys(Keys.RETURN).perform()  # the live display
-        wait.until(lambda d: d.execute_script("return document.getElementById('screen').width") == 320 and
-                   int(d.execute_script("return document.body.dataset.frames")) > 2)
-        pids = descendants(service.process.pid)
-        results = {}
-        for state, moving in (("moving pad", True), ("still pad", False)):
-            driver.execute_script("window.__moving = arguments[0];", moving)
-            time.sleep(1.0)  # settle into the state before measuring
-            frames0 = int(driver.execute_script("return document.body.dataset.frames"))
-            c0, t0 = cpu_s(pids), time.monotonic()
-            time.sleep(seconds)
-            c1, t1 = cpu_s(pids), time.monotonic()
-            frames1 = int(driver.execute_script("return document.body.dataset.frames"))
-            results[state] = (100.0 * (c1 - c0) / (t1 - t0), (frames1 - frames0) / (t1 - t0))
-        with open(os.path.join(work, "floor", "floor.html"), "w") as f:
-            f.write(FLOOR_PAGE)
-        driver.get(f"http://127.0.0.1:{httpd.server_port}/floor/floor.html")
-        floor = {}
-        for state, draw in (("a 70 Hz timer", False), ("a 70 Hz timer drawing the canvas", True)):
-            driver.execute_script("window.__draw = arguments[0];", draw)
-            time.sleep(1.0)
-            c0, t0 = cpu_s(pids), time.monotonic()
-            time.sleep(seconds)
-            c1, t1 = cpu_s(pids), time.monotonic()
-            floor[state] = 100.0 * (c1 - c0) / (t1 - t0)
-        print(f"page size: {os.path.getsize(page)} bytes")
-        print(f"navigation to first frame: {first} ms")
-        for state, (percent, fps) in results.items():
-            print(f"browser processor use, live display, {state}: {percent:.1f} % of one core "
-                  f"({fps:.1f} frames drawn a second)")
-        for state, percent in floor.items():
-            print(f"browser processor use, a bare page with {state}: {percent:.1f} % of one core")
+        for name in ("page", "drawing", "timer"):
+            browsers.append(Browser(name))
+        the_page, drawing, timer = browsers
+        # The canvas's size on screen, which the bare pages take.
+        the_page.load(f"{base}/page.html")
+        width, height = the_page.js(
+            "const r = document.getElementById('screen').getBoundingClientRect(); return [r.width, r.height];")
+        # The page's frames a second with the pad moving, which the drawing bare page then draws.
+        ActionChains(the_page.driver).send_keys(Keys.RETURN).perform()
+        the_page.wait.until(lambda d: d.execute_script("return document.getElementById('screen').width") == 320)
+        the_page.js("window.__moving = true;")
+        time.sleep(1.0)
+        (_, page_fps), = measure([the_page], 5.0)
+        floor = f"{base}/floor.html?w={width}&h={height}&fps={page_fps:.2f}"
+        rows = []
+        for r in range(rounds):
+            for i, b in enumerate(browsers):
+                pin(b.pids(), pairs[(i + r) % 3])
+            first = at_once(lambda: the_page.load(f"{base}/page.html?round={r}"),
+                            lambda: drawing.load(f"{floor}&draw=1&round={r}"),
+                            lambda: timer.load(f"{floor}&draw=0&round={r}"))
+            ActionChains(the_page.driver).send_keys(Keys.RETURN).perform()  # the live display
+            the_page.wait.until(lambda d: d.execute_script("return document.getElementById('screen').width") == 320
+                                and int(d.execute_script("return document.body.dataset.frames")) > 2)
+            figures = {"first": first}
+            for state, moving in (("moving", True), ("still", False)):
+                for b in browsers:
+                    b.js("window.__moving = arguments[0];", moving)
+                for i, b in enumerate(browsers):  # a new document may have a new process
+                    pin(b.pids(), pairs[(i + r) % 3])
+                time.sleep(1.0)  # settle into the state
+                figures[state] = measure(browsers, seconds)
+            (pm, pf), (dm, df), _ = figures["moving"]
+            (ps, _), _, (ts, _) = figures["still"]
+            row = {"still": ps / ts, "page still": ps, "timer still": ts,
+                   "moving": (pm / pf) / (dm / df) if pf > 0 and df > 0 else float("nan"),
+                   "page moving": pm, "page fps": pf, "drawing moving": dm, "drawing fps": df,
+                   "first": first[0] / first[1], "page first": first[0], "drawing first": first[1]}
+            rows.append(row)
+            print(f"round {r + 1}: still {row['still']:.2f}x ({ps:.1f} % / {ts:.1f} %), "
+                  f"moving {row['moving']:.2f}x ({pm:.1f} % at {pf:.1f} frames/s / {dm:.1f} % at {df:.1f}), "
+                  f"first frame {row['first']:.2f}x ({first[0]:.0f} ms / {first[1]:.0f} ms)", flush=True)
+
+        def col(key, fmt):
+            return spread([row[key] for row in rows], fmt)
+        x = "{:.2f}x".format
+        pc = "{:.1f} %".format
+        ms = "{:.0f} ms".format
+        fps = "{:.1f}".format
+        n = len(rows)
+        print()
+        print(f"The page beside the bare pages, {n} rounds of {seconds:g} s a state, "
+              f"canvas {width:g}x{height:g} on screen, as median (min to max):")
+        print("- still: {} the bare timer page ({} to {}); the page {} of a core, the bare page {}"
+              .format(*col("still", x), col("page still", pc)[0], col("timer still", pc)[0]))
+        print("- moving: {} the bare page drawing the same frames, per frame drawn ({} to {}); "
+              "the page {} at {} frames a second, the bare page {} at {}"
+              .format(*col("moving", x), col("page moving", pc)[0], col("page fps", fps)[0],
+                      col("drawing moving", pc)[0], col("drawing fps", fps)[0]))
+        print("- first frame: {} the bare page ({} to {}); the page {}, the bare page {}"
+              .format(*col("first", x), col("page first", ms)[0], col("drawing first", ms)[0]))
+        print(f"- the page: {os.path.getsize(page):,} bytes")
     finally:
-        driver.quit()
+        for b in browsers:
+            b.quit()
         httpd.shutdown()
         shutil.rmtree(work, ignore_errors=True)
 
