@@ -78,6 +78,10 @@ void input_recorder::line(std::uint64_t frame, std::string_view command) {
 }
 
 void input_recorder::controller(std::uint64_t frame, const controller_state& s) {
+    // Most frames change nothing: nothing to write, nor to format and compare.
+    if (started_ && s.plugged == last_.plugged && s.axes == last_.axes &&
+        s.buttons == last_.buttons && s.hats == last_.hats)
+        return;
     // Plugging in comes before the rest of the frame and unplugging after it,
     // so that a replay never shows a state the device did not have.
     if ((!started_ && s.plugged) || (started_ && s.plugged && !last_.plugged))

@@ -7,11 +7,13 @@ tm_folder_library(tm_web host/web tm_host_common tm_sticks tm_platform)
 # (-Oz: the page is downloaded and compiled at every visit) but the code is compiled at -O2:
 # at -Os many more calls stay calls, and each call that can throw inside a cleanup goes out to
 # JavaScript and back (emscripten's invoke_* wrappers), which made a frame several times dearer.
+# With SIMD (every browser the page runs in has it): the comparisons and copies of the picture's
+# rows go 16 bytes at a time.
 foreach(target tm_platform tm_console tm_errors tm_draw tm_joystick tm_vesa tm_files tm_pcx tm_app
                tm_sticks tm_host_common tm_web)
     get_target_property(type ${target} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
-        target_compile_options(${target} PRIVATE -fexceptions -O2)
+        target_compile_options(${target} PRIVATE -fexceptions -O2 -msimd128)
     endif()
 endforeach()
 
@@ -19,7 +21,7 @@ endforeach()
 # the one page with the shell's HTML.
 add_library(tm_page_main OBJECT host/web/page/page.cpp)
 target_include_directories(tm_page_main PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(tm_page_main PRIVATE -fexceptions -O2)
+target_compile_options(tm_page_main PRIVATE -fexceptions -O2 -msimd128)
 target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_app tm_platform)
 
 # ASYNCIFY instruments only the functions that can be on the stack when the program sleeps
@@ -28,7 +30,7 @@ target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_ap
 find_program(TM_WASM_DIS wasm-dis REQUIRED)
 add_executable(testmanette_calls $<TARGET_OBJECTS:tm_page_main>)
 target_link_libraries(testmanette_calls PRIVATE tm_web tm_host_common tm_sticks tm_app tm_platform)
-target_link_options(testmanette_calls PRIVATE -O0 --profiling-funcs -fexceptions -sALLOW_MEMORY_GROWTH=1
+target_link_options(testmanette_calls PRIVATE -O0 -msimd128 --profiling-funcs -fexceptions -sALLOW_MEMORY_GROWTH=1
                                               -sENVIRONMENT=web)
 set(asyncify_only ${CMAKE_CURRENT_BINARY_DIR}/asyncify_only.txt)
 add_custom_command(
@@ -53,6 +55,7 @@ set_property(TARGET testmanette_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE
                                                                 ${asyncify_only})
 target_link_options(testmanette_page PRIVATE
     -Oz
+    -msimd128
     -fexceptions
     -sASYNCIFY=1
     -sASYNCIFY_ONLY=@${asyncify_only}

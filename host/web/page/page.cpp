@@ -15,6 +15,7 @@
 // the start, so that its ranges are those since the start or since R.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -26,11 +27,11 @@
 #include "host/common/input_choice.h"
 #include "host/common/launch.h"
 #include "host/common/options.h"
+#include "host/common/picture.h"
 #include "host/common/recorder.h"
 #include "host/common/screen.h"
 #include "host/common/script.h"
 #include "host/sticks/stick_models.h"
-#include "host/web/display_watch.h"
 #include "host/web/web_gamepad.h"
 #include "host/web/web_inspector.h"
 #include "host/web/web_keys.h"
@@ -52,26 +53,43 @@ EM_JS(int, tm_take_key, (char* buffer, int size), {
 });
 
 // The pad of stick `slot` (0: A, 1: B) as numbers (host/web/web_gamepad.h), its first 16 axes
-// and 32 buttons; the count written, -1 for no pad.
-EM_JS(int, tm_read_pad, (int slot, double* out, int size), {
+// and 32 buttons, over the `known` numbers of the last call at `out`: the count written, 0 when
+// they are all the same as then, -1 for no pad.
+EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known), {
     const pad = tm.readPad(slot);
     if (!pad)
         return -1;
-    const axes = Array.from(pad.axes).slice(0, 16);
-    const buttons = Array.from(pad.buttons).slice(0, 32);
-    const n = [pad.mapping === "standard" ? 1 : 0, axes.length, buttons.length];
-    for (const a of axes)
-        n.push(a);
-    for (const b of buttons)
-        n.push(b.value, b.pressed ? 1 : 0);
-    if (n.length > size)
+    const axes = pad.axes;
+    const buttons = pad.buttons;
+    const na = Math.min(axes.length, 16);
+    const nb = Math.min(buttons.length, 32);
+    const n = 3 + na + 2 * nb;
+    if (n > size)
         return -1;
-    HEAPF64.set(n, out >> 3);
-    return n.length;
+    const at = out >> 3;
+    let same = n === known;
+    const put = (i, v) => {
+        if (HEAPF64[at + i] !== v) {
+            HEAPF64[at + i] = v;
+            same = false;
+        }
+    };
+    put(0, pad.mapping === "standard" ? 1 : 0);
+    put(1, na);
+    put(2, nb);
+    for (let i = 0; i < na; ++i)
+        put(3 + i, axes[i]);
+    for (let i = 0; i < nb; ++i) {
+        put(3 + na + 2 * i, buttons[i].value);
+        put(4 + na + 2 * i, buttons[i].pressed ? 1 : 0);
+    }
+    return same ? 0 : n;
 });
 
-EM_JS(void, tm_draw, (const std::uint8_t* rgba, int width, int height),
-      { tm.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height); });
+// The picture in the program's memory (RGBA bytes, rows top to bottom) and the bands of rows
+// that changed, pairs of first and last + 1.
+EM_JS(void, tm_draw, (const std::uint32_t* pixels, int width, int height, const int* bands, int count),
+      { tm.draw(HEAPU8.buffer, pixels, width, height, HEAP32.subarray(bands >> 2, (bands >> 2) + 2 * count)); });
 
 EM_JS(void, tm_waiting_for_pad, (int waiting), { tm.waitingForPad(waiting !== 0); });
 
@@ -92,13 +110,8 @@ namespace {
 
 constexpr int pad_numbers = 3 + 16 + 2 * 32;
 
-std::optional<browser_gamepad> read_pad(int slot) {
-    std::array<double, pad_numbers> n{};
-    int count = tm_read_pad(slot, n.data(), static_cast<int>(n.size()));
-    if (count < 0)
-        return std::nullopt;
-    return browser_gamepad_from_numbers(std::span<const double>(n.data(), count));
-}
+// A canvas's ImageData: red, green, blue and alpha bytes, in a little-endian 32-bit pixel.
+constexpr pixel_layout canvas_layout{0, 8, 16, 0xFF000000u};
 
 // The page has nowhere to put a shot (main refuses a script with one).
 bool no_shot(const std::filesystem::path&, const rgb_image&, std::string* error) {
@@ -161,6 +174,10 @@ class page_host final : public launch_host {
     void elapse_us(std::uint64_t) override {}  // real time runs by itself
 
     void sleep_until_us(std::uint64_t t_us) override {
+        // What the program drew is shown as it starts to wait, not a frame
+        // later: nothing it shows changes while it sleeps, and the first
+        // frame comes the sooner.
+        present(*m_);
         std::uint64_t now = now_us();
         // The browser gets its turn even when the program is late.
         emscripten_sleep(t_us > now ? static_cast<unsigned>((t_us - now + 999) / 1000) : 0);
@@ -184,12 +201,9 @@ class page_host final : public launch_host {
         keyboard_.repeat(now, typed);
         choice_.take_frame(*m_, frame, typed, [this] {
             live_sticks live;
-            pads_[0] = read_pad(0);
-            live.a = controller_from_browser_pad(pads_[0]);
-            if (sticks_ == 2) {
-                pads_[1] = read_pad(1);
-                live.b = controller_from_browser_pad(pads_[1]);
-            }
+            live.a = read_pad(0);
+            if (sticks_ == 2)
+                live.b = read_pad(1);
             return live;
         });
         if (std::string lines = recorder_.take(); !lines.empty())
@@ -204,30 +218,56 @@ class page_host final : public launch_host {
         }
     }
 
-    // A frame that did not change is not drawn again, nor its picture made.
+    // Only the rows that changed are pictured again, into the one picture
+    // the page draws from, and only they are drawn; a frame that did not
+    // change is not drawn at all.
     void present(const platform::machine& m) override {
-        if (!watch_.changed(m))
+        if (!picture_.update(m, false, canvas_layout))
             return;
-        rgb_image shown = render_screen(m);
-        if (shown.width == 0)
+        const packed_frame& f = picture_.frame();
+        if (f.width == 0 || picture_.rows().empty())
             return;  // a mode whose format is unknown
-        rgba_.resize(static_cast<std::size_t>(shown.width) *
-                     static_cast<std::size_t>(shown.height) * 4);
-        for (std::size_t i = 0, j = 0; i < shown.rgb.size(); i += 3, j += 4) {
-            rgba_[j] = shown.rgb[i];
-            rgba_[j + 1] = shown.rgb[i + 1];
-            rgba_[j + 2] = shown.rgb[i + 2];
-            rgba_[j + 3] = 0xFF;
-        }
-        tm_draw(rgba_.data(), shown.width, shown.height);
+        static_assert(sizeof(row_band) == 2 * sizeof(int));
+        tm_draw(f.pixels.data(), f.width, f.height,
+                reinterpret_cast<const int*>(picture_.rows().data()),
+                static_cast<int>(picture_.rows().size()));
     }
 
   private:
-    bool any_pad() { return read_pad(0) || (sticks_ == 2 && read_pad(1)); }
+    bool any_pad() {
+        read_pad(0);
+        if (sticks_ == 2)
+            read_pad(1);
+        return pads_[0] || pads_[1];
+    }
+
+    // The controller of stick `slot`'s pad; a pad whose numbers did not
+    // change since the last frame is not converted again.
+    const controller_state& read_pad(int slot) {
+        read_pads& r = read_[static_cast<std::size_t>(slot)];
+        int count =
+            tm_read_pad(slot, r.numbers.data(), static_cast<int>(r.numbers.size()), r.count);
+        if (count == 0)
+            return r.controller;
+        r.count = std::max(count, 0);
+        auto& pad = pads_[static_cast<std::size_t>(slot)];
+        pad = count < 0 ? std::nullopt
+                        : browser_gamepad_from_numbers(
+                              std::span<const double>(r.numbers.data(), r.numbers.size())
+                                  .first(static_cast<std::size_t>(count)));
+        r.controller = controller_from_browser_pad(pad);
+        return r.controller;
+    }
 
     input_choice choice_;                                   // the replay, the demo or the pads
     std::size_t sticks_ = 1;                                // 2: two pads on a Y-cable
     std::array<std::optional<browser_gamepad>, 2> pads_{};  // as last read, for the inspector
+    struct read_pads {
+        std::array<double, pad_numbers> numbers{};  // as the page last wrote them
+        int count = 0;
+        controller_state controller = controller_from_browser_pad(std::nullopt);
+    };
+    std::array<read_pads, 2> read_{};
     std::optional<std::string> final_figures_;
     platform::machine* m_ = nullptr;
     double start_ms_ = 0;
@@ -235,8 +275,7 @@ class page_host final : public launch_host {
     bool polled_ = false;
     std::uint64_t polled_frame_ = 0;
     web_keyboard keyboard_{};
-    display_watch watch_{};
-    std::vector<std::uint8_t> rgba_;
+    display_picture picture_{};
 };
 
 const page_host* inspected_page = nullptr;
