@@ -13,30 +13,46 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <string>
-#include <string_view>
-#include <type_traits>
+
+namespace platform::detail {
+// A text of a host's library (std::string, std::string_view): its bytes are
+// taken without this header naming it.
+template <class T>
+concept texte_contigu = requires(const T& t) {
+    static_cast<const char*>(t.data());
+    static_cast<std::size_t>(t.size());
+};
+// The length of a text ending in 0.
+constexpr std::size_t longueur_c(const char* texte) {
+    std::size_t n = 0;
+    while (texte[n] != 0)
+        ++n;
+    return n;
+}
+}  // namespace platform::detail
 
 class Chaine {
   public:
     static constexpr std::size_t capacite_max = 255;
 
     constexpr Chaine() {
-        if (std::is_constant_evaluated())
+        if (__builtin_is_constant_evaluated())
             octets_.fill(0);
     }
     // Bytes taken as they are (already code page 437), cut to 255.
-    constexpr Chaine(std::string_view octets) : Chaine() {
-        const std::size_t n = octets.size() < capacite_max ? octets.size() : capacite_max;
-        if (std::is_constant_evaluated()) {
+    constexpr Chaine(const char* octets, std::size_t nombre) : Chaine() {
+        const std::size_t n = nombre < capacite_max ? nombre : capacite_max;
+        if (__builtin_is_constant_evaluated()) {
             for (std::size_t i = 0; i < n; ++i)
                 octets_[i] = static_cast<std::uint8_t>(octets[i]);
         } else if (n != 0) {
-            std::memcpy(octets_.data(), octets.data(), n);
+            std::memcpy(octets_.data(), octets, n);
         }
         longueur_ = static_cast<std::uint8_t>(n);
     }
-    constexpr Chaine(const char* octets) : Chaine(std::string_view(octets)) {}
+    constexpr Chaine(const char* octets) : Chaine(octets, platform::detail::longueur_c(octets)) {}
+    template <platform::detail::texte_contigu T>
+    constexpr Chaine(const T& octets) : Chaine(octets.data(), octets.size()) {}
     constexpr Chaine(const Chaine& autre) : longueur_(autre.longueur_) { copie_octets(autre); }
     constexpr Chaine& operator=(const Chaine& autre) {
         longueur_ = autre.longueur_;
@@ -51,10 +67,6 @@ class Chaine {
         return (pos >= 1 && pos <= longueur_) ? octets_[pos - 1] : 0;
     }
     constexpr const std::uint8_t* donnees() const { return octets_.data(); }
-    std::string_view vue() const {
-        return std::string_view(reinterpret_cast<const char*>(octets_.data()), longueur_);
-    }
-    std::string octets() const { return std::string(vue()); }
 
     constexpr void ajoute(std::uint8_t c) {
         if (longueur_ < capacite_max)
@@ -162,7 +174,7 @@ class Chaine {
   private:
     // The characters of `autre`, its length already taken.
     constexpr void copie_octets(const Chaine& autre) {
-        if (std::is_constant_evaluated())
+        if (__builtin_is_constant_evaluated())
             octets_ = autre.octets_;
         else if (this != &autre && longueur_ != 0)
             std::memcpy(octets_.data(), autre.octets_.data(), longueur_);
@@ -177,10 +189,6 @@ namespace platform {
 
 // Code page 437 byte for a Unicode code point; 0 when the page has none.
 constexpr std::uint8_t cp437_from_unicode(char32_t u);
-// Unicode code point shown for a code page 437 byte (the screen glyph, so 01h is a smiley).
-char32_t unicode_from_cp437(std::uint8_t c);
-// UTF-8 text of code page 437 bytes, as a modern terminal shows them.
-std::string utf8_from_cp437(std::string_view cp437);
 
 namespace detail {
 // Upper half of code page 437 as Unicode.
@@ -219,8 +227,8 @@ struct utf8_char {
 // text or by a byte that does not continue it), an overlong form, a surrogate
 // or a code point beyond U+10FFFF is one '?', not valid, and takes the lead
 // byte with the continuation bytes that follow it (at most the sequence's own).
-constexpr utf8_char decode_utf8(std::string_view utf8) {
-    if (utf8.empty())
+constexpr utf8_char decode_utf8(const char* utf8, std::size_t taille) {
+    if (taille == 0)
         return {'?', 0, false};
     auto b = static_cast<unsigned char>(utf8[0]);
     if (b < 0x80)
@@ -230,7 +238,7 @@ constexpr utf8_char decode_utf8(std::string_view utf8) {
         return {'?', 1, false};
     char32_t u = n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
     std::size_t i = 1;
-    for (; i < n && i < utf8.size(); ++i) {
+    for (; i < n && i < taille; ++i) {
         auto c = static_cast<unsigned char>(utf8[i]);
         if ((c & 0xC0) != 0x80)
             break;
@@ -241,20 +249,31 @@ constexpr utf8_char decode_utf8(std::string_view utf8) {
         return {'?', i, false};
     return {u, n, true};
 }
+template <detail::texte_contigu T>
+constexpr utf8_char decode_utf8(const T& utf8) {
+    return decode_utf8(utf8.data(), utf8.size());
+}
 
 // UTF-8 text to code page 437 bytes. Used at compile time for the tester's texts,
 // which keeps them readable in the source. A character the page lacks, and a bad
 // or truncated sequence, becomes '?'.
-constexpr Chaine cp437(std::string_view utf8) {
+constexpr Chaine cp437(const char* utf8, std::size_t taille) {
     Chaine r;
     std::size_t i = 0;
-    while (i < utf8.size()) {
-        utf8_char ch = decode_utf8(utf8.substr(i));
+    while (i < taille) {
+        utf8_char ch = decode_utf8(utf8 + i, taille - i);
         std::uint8_t c = cp437_from_unicode(ch.code_point);
         r.ajoute(c == 0 && ch.code_point != 0 ? '?' : c);
         i += ch.length;
     }
     return r;
+}
+constexpr Chaine cp437(const char* utf8) {
+    return cp437(utf8, detail::longueur_c(utf8));
+}
+template <detail::texte_contigu T>
+constexpr Chaine cp437(const T& utf8) {
+    return cp437(utf8.data(), utf8.size());
 }
 
 }  // namespace platform

@@ -43,6 +43,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/chaine_texte.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 
@@ -325,7 +326,8 @@ std::uint8_t DosOuvreFichier(Fichier& fichier, const Chaine& nom, std::uint8_t m
         return platform::dos_invalid_access_code;
 
     std::filesystem::path path;
-    if (std::uint8_t e = platform::dos_resolve_name(dos.directory, nom.octets(), path); e != 0)
+    if (std::uint8_t e = platform::dos_resolve_name(dos.directory, platform::octets(nom), path);
+        e != 0)
         return e;
 
     std::size_t h = platform::dos_first_file_handle;

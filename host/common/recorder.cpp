@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "host/common/script.h"
-#include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 
 namespace host {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 
 namespace host {
 

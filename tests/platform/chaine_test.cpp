@@ -5,11 +5,12 @@
 #include <string_view>
 
 #include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 
 namespace {
 
 std::string s(const Chaine& c) {
-    return c.octets();
+    return platform::octets(c);
 }
 
 TEST(Chaine, ConcatenationKeepsAtMost255Characters) {
@@ -113,7 +114,7 @@ TEST(Chaine, Utf8LiteralsBecomeCodePage437AtCompileTime) {
     EXPECT_EQ(t[3], 0x85);
     EXPECT_EQ(t[5], 0xC0);
     EXPECT_EQ(t[7], 0x81);
-    EXPECT_EQ(platform::utf8_from_cp437(t.vue()), "é à └ ü");
+    EXPECT_EQ(platform::utf8_from_cp437(platform::vue(t)), "é à └ ü");
 }
 
 TEST(Chaine, Utf8IsDecodedStrictlyAndABadOrTruncatedSequenceIsOneQuestionMark) {

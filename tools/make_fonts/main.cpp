@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 
 namespace tools {
 namespace {

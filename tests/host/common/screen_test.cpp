@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 #include "platform/vga_palette.h"
 #include "tests/support/test_machine.h"
 
@@ -43,9 +44,9 @@ TEST(TextScreenDump, BlankScreenPrintsNothing) {
 TEST(TextScreenDump, RowsDownToTheLastUsedOneWithoutTrailingBlanks) {
     fresh_machine f;
     put_text(f.pc(), 0, 0, "Bonjour   ");
-    put_text(f.pc(), 2, 2, cp437("café").vue());
+    put_text(f.pc(), 2, 2, platform::vue(cp437("café")));
     put_text(f.pc(), 0, 3, std::string_view("a\0b", 3));  // 00h shows as an empty cell
-    put_text(f.pc(), 0, 4, cp437("└> ─").vue(), 0x0F);
+    put_text(f.pc(), 0, 4, platform::vue(cp437("└> ─")), 0x0F);
     EXPECT_EQ(host::text_screen_dump(f.pc(), false), "Bonjour\n\n  café\na b\n└> ─\n");
 }
 

@@ -9,6 +9,7 @@
 #include "host/sticks/stick_models.h"
 #include "joystick/PortJeu.h"
 #include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 #include "tests/tester/app/scenario.h"
 
 using app_test::outcome;
@@ -19,7 +20,7 @@ namespace {
 constexpr int cut_short = 124;
 
 std::string cp(const char* utf8) {
-    return cp437(utf8).octets();
+    return platform::octets(cp437(utf8));
 }
 
 // Moves every axis over its whole range, so that -1..1 maps onto -32..32.
@@ -72,7 +73,7 @@ struct MenuRows {
 MenuRows read_menu(scenario& s) {
     MenuRows m;
     for (int r = 0; r < 5; ++r) {
-        std::string name = PortJeu::NomsManettes[r].octets();
+        std::string name = platform::octets(PortJeu::NomsManettes[r]);
         int n = static_cast<int>(name.size());
         std::string claire = s.text_at(0, 50 + 8 * r, n, TestManette::CouleurClaire);
         std::string sombre = s.text_at(0, 50 + 8 * r, n, TestManette::CouleurSombre);
@@ -101,7 +102,7 @@ TEST(Menu, OpensAtStartWithTheDriversTypeHighlighted) {
     EXPECT_EQ(s.text_at(0, 191, 19, app_test::blanc), cp("Annulez avec echape"));
     MenuRows m = read_menu(s);
     for (int r = 0; r < 5; ++r) {
-        EXPECT_EQ(m.names[r], PortJeu::NomsManettes[r].octets()) << r;
+        EXPECT_EQ(m.names[r], platform::octets(PortJeu::NomsManettes[r])) << r;
         EXPECT_EQ(m.highlighted[r], r == 2) << r;
     }
 }
@@ -171,7 +172,7 @@ TEST(Menu, ChoiceRedrawsThePictureWithTheTwoLines) {
     scenario s("0 stick 0 0 0 0\n5 key up\n6 key enter\n", "4a4b", 20);
     ASSERT_EQ(s.run().code, cut_short);
     EXPECT_EQ(s.text_at(0, 184, 22, app_test::blanc), cp("Manette séléctionnée :"));
-    std::string name = PortJeu::NomsManettes[1].octets();
+    std::string name = platform::octets(PortJeu::NomsManettes[1]);
     EXPECT_EQ(s.text_at(0, 192, static_cast<int>(name.size()), app_test::noir), name);
     // Away from what the display writes, the picture is back with its own palette.
     EXPECT_EQ(s.pixel(150, 150), app_test::fond);
@@ -231,7 +232,7 @@ TEST(Menu, SameBrightestAndDarkestShowsNoHighlight) {
     ASSERT_EQ(s.run().code, cut_short);
     EXPECT_EQ(TestManette::CouleurClaire, 1);
     EXPECT_EQ(TestManette::CouleurSombre, 1);
-    std::string name = PortJeu::NomsManettes[2].octets();
+    std::string name = platform::octets(PortJeu::NomsManettes[2]);
     EXPECT_EQ(s.text_at(0, 66, static_cast<int>(name.size()), 1), name);
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/chaine_texte.h"
 #include "tests/tester/draw/cadre.h"
 
 namespace {
@@ -145,8 +146,8 @@ const std::vector<CasCoupure>& cas_coupure() {
         {"accented letters",
          280,
          20,
-         cp437("été àé").octets(),
-         {{280, 20, cp437("été").octets()}, {280, 28, cp437("àé").octets()}}},
+         platform::octets(cp437("été àé")),
+         {{280, 20, platform::octets(cp437("été"))}, {280, 28, platform::octets(cp437("àé"))}}},
         // Left to us: one character per line and clipping at the frame's edges.
         {"x=313 one clipped character per line",
          313,

@@ -4,6 +4,7 @@
 
 #include "console/EcranTexte.h"
 #include "errors/Erreurs.h"
+#include "platform/chaine_texte.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -31,7 +32,7 @@ class ErrorScreens : public ::testing::Test {
     static std::uint8_t attr(int colonne, int r) {
         return MemoireTexte()[r * 160 + colonne * 2 + 1];
     }
-    static std::string octets(std::string_view utf8) { return cp437(utf8).octets(); }
+    static std::string octets(std::string_view utf8) { return platform::octets(cp437(utf8)); }
     // Every written cell of row r, from column debut to fin (excluded), has attribute a.
     static void attend_couleur(int r, int debut, int fin, std::uint8_t a) {
         for (int c = debut; c < fin; ++c)

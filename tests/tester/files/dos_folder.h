@@ -8,7 +8,7 @@
 
 #include "console/EcranTexte.h"
 #include "errors/Erreurs.h"
-#include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 #include "platform/machine.h"
 #include "tests/support/capture.h"
 #include "tests/support/pcx_writer.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "errors/Erreurs.h"
+#include "platform/chaine_texte.h"
 #include "tests/tester/files/dos_folder.h"
 
 using testing_support::dos_folder_machine;
@@ -13,7 +14,7 @@ using testing_support::write_file;
 
 namespace {
 std::string utf8(const Chaine& c) {
-    return platform::utf8_from_cp437(c.vue());
+    return platform::utf8_from_cp437(platform::vue(c));
 }
 }  // namespace
 
@@ -40,14 +41,14 @@ TEST(AjouteExtension, CompletesOnlyANameWithoutDotInItsLastComponent) {
         SCOPED_TRACE(c.nom);
         Chaine nom(c.nom);
         Fichiers::AjouteExtension(nom, Chaine(c.extension));
-        EXPECT_EQ(nom.octets(), c.attendu);
+        EXPECT_EQ(platform::octets(nom), c.attendu);
     }
 }
 
 TEST(AjouteExtension, ResultIsCutAt255) {
     Chaine nom(std::string(253, 'n'));
     Fichiers::AjouteExtension(nom, Chaine("pcx"));
-    EXPECT_EQ(nom.octets(), std::string(253, 'n') + ".p");
+    EXPECT_EQ(platform::octets(nom), std::string(253, 'n') + ".p");
 }
 
 TEST(TexteErreurDos, KnownCodesAndTheRest) {
@@ -89,9 +90,9 @@ TEST(OuvreFichier, CompletesTheNameSetsTheModeAndOpens) {
     Fichier fichier;
     Chaine nom("MANETTE");
     EXPECT_EQ(Fichiers::OuvreFichier(fichier, 0, nom, Chaine("pcx")), 0);
-    EXPECT_EQ(nom.octets(), "MANETTE.pcx");
+    EXPECT_EQ(platform::octets(nom), "MANETTE.pcx");
     EXPECT_TRUE(fichier.ouvert);
-    EXPECT_EQ(fichier.nom.octets(), "MANETTE.pcx");
+    EXPECT_EQ(platform::octets(fichier.nom), "MANETTE.pcx");
     EXPECT_EQ(DosTailleFichier(fichier), 3u);
     // The run time's open mode stays as the last open left it.
     EXPECT_EQ(d.f.pc().dos().open_mode, 0);
@@ -100,7 +101,7 @@ TEST(OuvreFichier, CompletesTheNameSetsTheModeAndOpens) {
     Fichier absent;
     Chaine autre("absent");
     EXPECT_EQ(Fichiers::OuvreFichier(absent, 2, autre, Chaine("pcx")), 2);
-    EXPECT_EQ(autre.octets(), "absent.pcx");
+    EXPECT_EQ(platform::octets(autre), "absent.pcx");
     EXPECT_EQ(d.f.pc().dos().open_mode, 2);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/chaine_texte.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
 
@@ -519,7 +520,7 @@ TEST(NomsManettes, FiveNamesInCodePage437) {
         "Manette \x85 4 axes et 4 boutons", "TrustMaster: 4 axes, 6 boutons, 2 POVs",
         "SideWinder 3D: 3 axes, 4 boutons, 1 POV"};
     for (std::size_t t = 0; t < 5; ++t) {
-        EXPECT_EQ(NomsManettes[t].octets(), bytes[t]);
+        EXPECT_EQ(platform::octets(NomsManettes[t]), bytes[t]);
         EXPECT_LE(NomsManettes[t].longueur(), 39);
     }
 }

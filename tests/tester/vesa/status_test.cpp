@@ -1,6 +1,7 @@
 // The VBE status in words, the check after a call and the video error screen.
 #include <gtest/gtest.h>
 
+#include "platform/chaine_texte.h"
 #include "tests/tester/vesa/vesa_fixture.h"
 
 namespace {
@@ -31,7 +32,8 @@ TEST(MessageVesa, TakesTheFirstRowThatApplies) {
     };
     for (const auto& c : cases) {
         Vesa2::StatutVesa = c.status;
-        EXPECT_EQ(Vesa2::MessageVesa().octets(), cp437(c.text).octets()) << std::hex << c.status;
+        EXPECT_EQ(platform::octets(Vesa2::MessageVesa()), platform::octets(cp437(c.text)))
+            << std::hex << c.status;
     }
 }
 
@@ -63,8 +65,9 @@ TEST(ErreurVesa, ScreenLayoutColoursAndCursor) {
               1);
     const auto& m = f.pc();
     EXPECT_EQ(m.video_mode(), 0x03);
-    EXPECT_EQ(text_row(m, 0), cp437("Erreur VESA lors de la recherche d'un mode vidéo :").octets());
-    EXPECT_EQ(text_row(m, 1), cp437("└> La liste des modes est incorrecte.").octets());
+    EXPECT_EQ(text_row(m, 0),
+              platform::octets(cp437("Erreur VESA lors de la recherche d'un mode vidéo :")));
+    EXPECT_EQ(text_row(m, 1), platform::octets(cp437("└> La liste des modes est incorrecte.")));
     EXPECT_EQ(text_row(m, 2), "");
     // "Erreur " light red, "VESA" yellow, the rest of line 1 light red.
     for (int c = 0; c < 7; ++c)
@@ -90,7 +93,7 @@ TEST(ErreurVesa, CutsContextTo57AndMessageTo76) {
     const std::string message(90, 'm');
     EXPECT_EQ(exit_code_of([&] { Vesa2::ErreurVesa(Chaine(context), Chaine(message)); }), 1);
     EXPECT_EQ(text_row(f.pc(), 0), "Erreur VESA lors de " + std::string(57, 'c') + " :");
-    EXPECT_EQ(text_row(f.pc(), 1), cp437("└> ").octets() + std::string(76, 'm') + ".");
+    EXPECT_EQ(text_row(f.pc(), 1), platform::octets(cp437("└> ")) + std::string(76, 'm') + ".");
 }
 
 TEST(ErreurVesa, StartUpContextIsShownCut) {
@@ -101,8 +104,8 @@ TEST(ErreurVesa, StartUpContextIsShownCut) {
     EXPECT_EQ(exit_code_of([&] { Vesa2::ErreurVesa(full, cp437("x")); }), 1);
     EXPECT_EQ(
         text_row(f.pc(), 0),
-        cp437("Erreur VESA lors de la lecture des information sur le VESA (Video Electronics :")
-            .octets());
+        platform::octets(cp437(
+            "Erreur VESA lors de la lecture des information sur le VESA (Video Electronics :")));
 }
 
 }  // namespace

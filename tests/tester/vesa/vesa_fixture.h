@@ -7,6 +7,7 @@
 
 #include "console/EcranTexte.h"
 #include "errors/Hexa.h"
+#include "platform/chaine_texte.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "tests/support/test_machine.h"
@@ -44,10 +45,10 @@ inline std::uint8_t text_attribute(const platform::machine& m, int row, int colu
 
 // The two lines of the video error screen for a context and a message.
 inline std::string error_line1(const Chaine& contexte) {
-    return (cp437("Erreur VESA lors de ") + contexte + cp437(" :")).octets();
+    return platform::octets(cp437("Erreur VESA lors de ") + contexte + cp437(" :"));
 }
 inline std::string error_line2(const Chaine& message) {
-    return (cp437("└> ") + message + cp437(".")).octets();
+    return platform::octets(cp437("└> ") + message + cp437("."));
 }
 
 }  // namespace vesa_test

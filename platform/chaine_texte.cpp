@@ -1,4 +1,4 @@
-#include "platform/chaine.h"
+#include "platform/chaine_texte.h"
 
 namespace platform {
 
