@@ -35,7 +35,6 @@ void prepare(testing_support::fresh_machine& f, bool time_out) {
 
 void pass(benchmark::State& state, bool time_out) {
     testing_support::fresh_machine f;
-    f.host().quiet = UINT64_MAX;  // as the window host: nothing to hear of mid-sample
     prepare(f, time_out);
     for (auto _ : state) {
         TestManette::AfficheManette();

@@ -12,7 +12,6 @@ namespace {
 
 void run(benchmark::State& state, const platform::game_port_input& input) {
     testing_support::fresh_machine f;
-    f.host().quiet = UINT64_MAX;  // as the window host: nothing to hear of mid-sample
     PortJeu::Initialise();
     f.pc().plug_game_port(input);
     const std::uint64_t reads_before = f.pc().game_port().reads;

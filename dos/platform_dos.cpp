@@ -184,17 +184,11 @@ void DeclenchePortJeu() {
     dos::out8(GAME_PORT, 0x00);
 }
 
-namespace platform {
-// Every read is a port read: there is nothing to count ahead.
-namespace {
-game_port_quick_reads never_quick{};
-}
-game_port_quick_reads* current_quick_reads = &never_quick;
-
-std::uint8_t read_game_port_the_long_way() {
+std::uint8_t LitPortJeu() {
     return dos::in8(GAME_PORT);
 }
 
+namespace platform {
 void driver_sampled(const driver_state&) {}
 void driver_configured(const driver_state&) {}
 }  // namespace platform

@@ -12,8 +12,6 @@ namespace platform {
 
 namespace {
 machine* current_machine = nullptr;
-// What LitPortJeu finds with no machine: no quick read, so the read asks current().
-game_port_quick_reads no_quick_reads{};
 
 // The BIOS data segment 0040h, as far as a pointer into it reaches.
 constexpr std::size_t bios_segment_end = 0x400 + 0x10000;
@@ -39,15 +37,12 @@ machine& current() {
     return *current_machine;
 }
 
-game_port_quick_reads* current_quick_reads = &no_quick_reads;
-
 void set_current(machine* m) {
     current_machine = m;
-    current_quick_reads = m != nullptr ? &m->quick_game_port_reads() : &no_quick_reads;
 }
 
 machine::machine(host& h, machine_config config)
-    : host_(&h), config_(std::move(config)), real_(real_memory_bytes), port_(h) {
+    : host_(&h), config_(std::move(config)), real_(real_memory_bytes) {
     start();
 }
 
@@ -83,7 +78,6 @@ void machine::reset() {
     video_mode_ = 0x03;
     interrupts_enabled_ = true;
     keys_.clear();
-    // Reads not yet told to the host are dropped with the run they belong to.
     port_.reset();
     // DOS takes back the files and blocks, as at a program end.
     std::destroy_at(&dos_);
@@ -125,7 +119,6 @@ std::uint8_t machine::port_in(std::uint16_t port) {
 }
 
 std::uint8_t machine::read_input_status() {
-    port_.settle();
     return vga_.read_input_status(*host_, *this);
 }
 
@@ -193,13 +186,11 @@ void machine::push_key(keystroke k) {
 }
 
 bool machine::key_waiting() {
-    port_.settle();
     host_->poll_input();
     return !keys_.empty();
 }
 
 keystroke machine::read_key() {
-    port_.settle();
     host_->poll_input();
     while (keys_.empty())
         host_->wait_for_key();
@@ -211,25 +202,21 @@ keystroke machine::read_key() {
 // ---------------------------------------------------------------- game port
 
 void machine::trigger_game_port() {
-    port_.settle();
     host_->poll_input();
     port_.trigger(host_->now_us());
 }
 
 void machine::driver_sampled(const driver_state& s) {
-    port_.settle();
     host_->driver_sampled(s, port_.state().trigger_us);
 }
 
 void machine::driver_configured(const driver_state& s) {
-    port_.settle();
     host_->driver_configured(s, host_->now_us());
 }
 
 // ---------------------------------------------------------------- program end
 
 void machine::terminate(int code) {
-    port_.settle();
     throw program_end{code};
 }
 

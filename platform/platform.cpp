@@ -108,11 +108,9 @@ void AutoriseInterruptions() {
 void DeclenchePortJeu() {
     current().trigger_game_port();
 }
-namespace platform {
-std::uint8_t read_game_port_the_long_way() {
+std::uint8_t LitPortJeu() {
     return current().read_game_port();
 }
-}  // namespace platform
 
 void TermineProgramme(std::uint8_t code) {
     current().terminate(code);

@@ -35,10 +35,6 @@ class headless_host final : public launch_host, private script_sink {
         if (now_us_ >= next_check_us_)
             time_moved();
     }
-    // Up to the microsecond before the next event or the end of the budget.
-    std::uint64_t quiet_us() override {
-        return next_check_us_ > now_us_ + 1 ? next_check_us_ - now_us_ - 1 : 0;
-    }
     void sleep_until_us(std::uint64_t t_us) override;
     void poll_input() override {
         check_stop_signal();

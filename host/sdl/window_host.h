@@ -78,8 +78,6 @@ class window_host final : public launch_host {
 
     std::uint64_t now_us() override { return since_us(start_); }
     void elapse_us(std::uint64_t) override {}  // real time runs by itself
-    // Nothing here waits on the processor's time: the machine need not report it.
-    std::uint64_t quiet_us() override { return std::numeric_limits<std::uint64_t>::max(); }
     void sleep_until_us(std::uint64_t t_us) override;
     void poll_input() override;
     void wait_for_key() override;

@@ -46,53 +46,35 @@ void RecalculeEtendue(std::uint8_t i) {
     }
 }
 
-// The four axis bits of a port byte (bit 0 = axis 1), each spread to its own
-// 16-bit lane of a word: adding UnParAxe[b & 0x0F] counts one read for every
-// axis whose bit is 1.
-constexpr auto UnParAxe = [] {
-    std::array<std::uint64_t, 16> t{};
-    for (std::size_t bits = 0; bits < 16; ++bits)
-        for (unsigned k = 0; k < 4; ++k)
-            if ((bits >> k & 1) != 0)
-                t[bits] |= std::uint64_t{1} << (16 * k);
-    return t;
-}();
-
-// Step 1: time the axes. A pass of the loop is one port read, the four axis
-// bits tested and counted, one counter and one mask test: the counts are
-// measured in passes of this loop. The four counts sit side by side in one
-// word, 16 bits each, so that the four tests are one addition. A lane carries
-// into the next only when it reaches 65536, on the 65536th read: that read is
-// the time-out, which clears every lane above the first.
-// Nothing in the loop changes the mask, so it is read once; the reader keeps
-// the port's quick reads beside the counters.
+// Step 1: time the axes. Each read adds one to the count of every axis whose
+// bit is 1, so a count is the number of reads during which the axis answered.
+// The time-out is tested before the mask, so the 65536th read always ends as
+// a time-out. Axis 1 keeps its count on purpose: detection of a two-axis stick
+// under the four-axis mask relies on it.
 void ChronometreAxes() {
     MasqueInterruptions();  // no handler may stretch the counts
     DeclenchePortJeu();
-    const std::uint8_t masque = MasqueAxes;
-    platform::game_port_reader lecteur;
-    std::uint64_t comptes = 0;  // axis k's count in bits 16(k-1) .. 16(k-1)+15
+    std::array<std::uint16_t, 4> comptes{};  // axes 1..4
     std::uint16_t n = 0;
     std::uint8_t b = 0;
     for (;;) {
-        b = LitPortJeu(lecteur);
-        comptes += UnParAxe[b & 0x0F];
+        b = LitPortJeu();
+        for (std::size_t k = 0; k < 4; ++k) {
+            if ((b >> k & 1) != 0)
+                ++comptes[k];
+        }
         ++n;
-        // The time-out is tested before the mask, so the 65536th read always
-        // ends as a time-out. Axis 1 keeps its count on purpose: detection of
-        // a two-axis stick under the four-axis mask relies on it.
         if (n == 0) {
-            comptes &= 0xFFFF;
+            comptes[1] = comptes[2] = comptes[3] = 0;
             break;
         }
-        if ((b & masque) == 0)
+        if ((b & MasqueAxes) == 0)
             break;
     }
-    lecteur.finish();
     AutoriseInterruptions();
     OctetPort = b;
     for (std::size_t k = 1; k <= 4; ++k)
-        EtatManette.Axes[k].Brut = static_cast<std::uint16_t>(comptes >> (16 * (k - 1)));
+        EtatManette.Axes[k].Brut = comptes[k - 1];
 }
 
 // Step 2: widen the calibration, scale, apply the dead zone.

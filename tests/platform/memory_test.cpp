@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "platform/machine.h"
+#include "platform/platform.h"
 #include "platform/zeroed_block.h"
 #include "tests/support/test_machine.h"
 

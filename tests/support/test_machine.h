@@ -17,8 +17,6 @@ class test_host : public platform::host {
   public:
     std::uint64_t now_us() override { return now_; }
     void elapse_us(std::uint64_t us) override { now_ += us; }
-    // A host with no events of its own may let the machine count reads alone.
-    std::uint64_t quiet_us() override { return quiet; }
     void sleep_until_us(std::uint64_t t) override {
         if (t > now_)
             now_ = t;
@@ -44,7 +42,6 @@ class test_host : public platform::host {
     void type(std::uint8_t scan, std::uint8_t character) { pending_.push_back({scan, character}); }
 
     platform::machine* m = nullptr;
-    std::uint64_t quiet = 0;  // 0: hear of every microsecond, as the tests expect
     std::uint64_t sleeps = 0;
     std::uint64_t frames_presented = 0;
     std::vector<driver_event> driver_events;

@@ -1,6 +1,6 @@
 # The page: the program, the picture and the HTML in one file, build/web/testmanette.html,
 # which works opened from disk or from any static server, with no network.
-tm_folder_library(tm_web host/web tm_host_common tm_sticks tm_platform)
+tm_folder_library(tm_web host/web tm_host_common tm_sticks tm_machine)
 
 # Exceptions end the program (program_end) and a run cut short: emscripten's JavaScript
 # exceptions, since its wasm exceptions do not go with ASYNCIFY. The link optimises for size
@@ -22,14 +22,14 @@ endforeach()
 add_library(tm_page_main OBJECT host/web/page/page.cpp)
 target_include_directories(tm_page_main PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tm_page_main PRIVATE -fexceptions -O2 -msimd128)
-target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_app tm_platform)
+target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_app tm_machine)
 
 # ASYNCIFY instruments only the functions that can be on the stack when the program sleeps
 # (asyncify_list.py): they are found in the same program linked plainly. The host's sleeping
 # virtual functions (sleep_until_us, wait_for_key, attach) are called from these functions.
 find_program(TM_WASM_DIS wasm-dis REQUIRED)
 add_executable(testmanette_calls $<TARGET_OBJECTS:tm_page_main>)
-target_link_libraries(testmanette_calls PRIVATE tm_web tm_host_common tm_sticks tm_app tm_platform)
+target_link_libraries(testmanette_calls PRIVATE tm_web tm_host_common tm_sticks tm_app tm_machine)
 target_link_options(testmanette_calls PRIVATE -O0 -msimd128 --profiling-funcs -fexceptions -sALLOW_MEMORY_GROWTH=1
                                               -sENVIRONMENT=web)
 set(asyncify_only ${CMAKE_CURRENT_BINARY_DIR}/asyncify_only.txt)
@@ -48,7 +48,7 @@ add_custom_command(
 add_custom_target(testmanette_asyncify_only DEPENDS ${asyncify_only})
 
 add_executable(testmanette_page $<TARGET_OBJECTS:tm_page_main>)
-target_link_libraries(testmanette_page PRIVATE tm_web tm_host_common tm_sticks tm_app tm_platform)
+target_link_libraries(testmanette_page PRIVATE tm_web tm_host_common tm_sticks tm_app tm_machine)
 set_target_properties(testmanette_page PROPERTIES OUTPUT_NAME testmanette_program SUFFIX ".js")
 add_dependencies(testmanette_page testmanette_asyncify_only)
 set_property(TARGET testmanette_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/assets/Manette.pcx

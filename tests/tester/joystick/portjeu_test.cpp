@@ -66,23 +66,17 @@ void PrintTo(const TimingCase& c, std::ostream* os) {
 
 class TimingLoop : public Driver, public ::testing::WithParamInterface<TimingCase> {};
 
-// Whether the host hears of every read or lets the port serve them quickly
-// up to an event, the loop counts the same.
 TEST_P(TimingLoop, CountsReadsAndStoresAllFourBruts) {
     const TimingCase& c = GetParam();
-    for (std::uint64_t span : {std::uint64_t{0}, std::uint64_t{7}, UINT64_MAX}) {
-        SCOPED_TRACE("quiet span " + std::to_string(span));
-        f.host().quiet = span;
-        ConfigureManette(c.type, 100, 20);
-        plug(c.input);
-        const std::uint64_t before = f.pc().game_port().reads;
-        const std::uint64_t t0 = f.pc().now_us();
-        LitManette();
-        EXPECT_EQ(f.pc().game_port().reads - before, c.reads);
-        EXPECT_EQ(f.pc().now_us() - t0, c.reads);
-        EXPECT_EQ(bruts(), c.brut);
-        EXPECT_EQ(OctetPort, c.octet);
-    }
+    ConfigureManette(c.type, 100, 20);
+    plug(c.input);
+    const std::uint64_t before = f.pc().game_port().reads;
+    const std::uint64_t t0 = f.pc().now_us();
+    LitManette();
+    EXPECT_EQ(f.pc().game_port().reads - before, c.reads);
+    EXPECT_EQ(f.pc().now_us() - t0, c.reads);
+    EXPECT_EQ(bruts(), c.brut);
+    EXPECT_EQ(OctetPort, c.octet);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -127,7 +121,6 @@ INSTANTIATE_TEST_SUITE_P(
 // reads that found it running, and after a time-out only axis 1 keeps its
 // count, taken modulo 65536.
 TEST_F(Driver, TimingLoopCountsEveryMixOfAxes) {
-    f.host().quiet = UINT64_MAX;
     const std::array<std::int32_t, 5> counts = {0, 1, 574, 65535, absent};
     for (std::uint8_t type : {0, 2}) {
         ConfigureManette(type, 100, 20);

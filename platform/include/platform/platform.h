@@ -1,13 +1,15 @@
 // The PC operations the tester's modules use, named as the tester names them.
 // Each one is a single hardware access or BIOS/DOS service on the current
 // emulated machine (platform::current()). This header is the seam: the
-// modules include it and chaine.h, nothing else of the platform.
+// modules include it and chaine.h, nothing else of the platform (driver_state.h
+// comes with it).
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "platform/chaine.h"
+#include "platform/driver_state.h"
 
 // ---- Video hardware and video BIOS ----
 
@@ -56,76 +58,7 @@ void BiosLitTouche(std::uint8_t& scan, std::uint8_t& caractere);  // INT 16h AH=
 void MasqueInterruptions();                                       // CLI
 void AutoriseInterruptions();                                     // STI
 void DeclenchePortJeu();                                          // OUT 200h, 00h
-inline std::uint8_t LitPortJeu();                                 // IN 200h, below
-
-namespace platform {
-// The game port's reads that need nothing but counting: the next `left` reads
-// all give `byte`, no timer falls and the host need not hear of them yet. The
-// current machine's port keeps it up to date; any other read goes the long
-// way, through the machine.
-struct game_port_quick_reads {
-    std::uint32_t left = 0;
-    std::uint8_t byte = 0xFF;
-};
-// The current machine's (never null: with no machine, one that is always spent).
-extern game_port_quick_reads* current_quick_reads;
-[[gnu::cold, gnu::noinline]] std::uint8_t read_game_port_the_long_way();
-}  // namespace platform
-
-// A read is a few instructions here when the port can serve it quickly.
-inline std::uint8_t LitPortJeu() {
-    platform::game_port_quick_reads& q = *platform::current_quick_reads;
-    if (q.left != 0) [[likely]] {
-        --q.left;
-        return q.byte;
-    }
-    return platform::read_game_port_the_long_way();
-}
-
-namespace platform {
-// The driver's timing loop reads the port tens of thousands of times per
-// sample. Its reads go through one of these, made after the trigger: it takes
-// the quick reads once and serves them from its own copy, which the compiler
-// keeps in registers, so that a read costs a decrement and a test. The copy
-// goes back to the port before every read the long way, and `finish` hands
-// the rest back; between the two no other operation may touch the machine.
-// A read the long way that throws (the host ending the run) leaves nothing to
-// hand back: the port was told of every read before it.
-class game_port_reader {
-  public:
-    game_port_reader() : quick_(current_quick_reads), left_(quick_->left), byte_(quick_->byte) {}
-    game_port_reader(const game_port_reader&) = delete;
-    game_port_reader& operator=(const game_port_reader&) = delete;
-
-    std::uint8_t read() {
-        if (left_ != 0) [[likely]] {
-            --left_;
-            return byte_;
-        }
-        return read_the_long_way();
-    }
-    // The reads not made go back to the port; the reader is done with.
-    void finish() { quick_->left = left_; }
-
-  private:
-    std::uint8_t read_the_long_way() {
-        quick_->left = 0;  // every quick read was made
-        const std::uint8_t b = read_game_port_the_long_way();
-        left_ = quick_->left;
-        byte_ = quick_->byte;
-        return b;
-    }
-
-    game_port_quick_reads* quick_;
-    std::uint32_t left_;
-    std::uint8_t byte_;
-};
-}  // namespace platform
-
-// IN 200h in a loop that holds a reader.
-inline std::uint8_t LitPortJeu(platform::game_port_reader& lecteur) {
-    return lecteur.read();
-}
+std::uint8_t LitPortJeu();                                        // IN 200h
 
 // ---- DOS ----
 
@@ -158,31 +91,9 @@ void LibereMemoire(void* bloc, std::uint32_t octets);
 
 // ---- What the driver tells the host ----
 // Not PC operations: the game-port driver hands its state over after every
-// sample and every configuration, so that a host can trace what the driver
-// sees. The machine passes it to its host, which ignores it unless it traces.
+// sample and every configuration (driver_state.h), so that a host can trace
+// what the driver sees.
 namespace platform {
-struct driver_axis {
-    std::uint16_t raw = 0;       // Brut
-    std::uint16_t min = 0;       // Mini
-    std::uint16_t max = 0;       // Maxi
-    std::uint16_t span = 0;      // Etendue
-    std::int16_t value = 0;      // Valeur
-    std::uint8_t scale = 0;      // Echelle
-    std::uint8_t dead_zone = 0;  // ZoneMorte
-};
-struct driver_state {
-    std::uint8_t type = 0;                            // TypeManette
-    std::uint8_t axes = 0;                            // NbAxes
-    std::uint8_t axis_mask = 0;                       // MasqueAxes
-    std::uint8_t port_byte = 0;                       // OctetPort
-    std::array<driver_axis, 4> axis{};                // axes 1..4
-    std::uint8_t buttons = 0;                         // NbBoutons
-    std::array<std::uint8_t, 8> button{};             // buttons 1..8, 1 while pressed
-    std::uint8_t hats = 0;                            // NbPov
-    std::uint8_t hat_mode = 0;                        // ModePov
-    std::array<std::array<std::int8_t, 2>, 2> hat{};  // hats 1..2, x and y
-    std::uint16_t hat_step = 0;                       // PasPov
-};
 // After a sample: the state and, for the host, the time of the port trigger.
 void driver_sampled(const driver_state& s);
 // After a configuration.

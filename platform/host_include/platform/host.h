@@ -1,18 +1,18 @@
-// What the emulated PC needs from the world outside it. Each front end (the
-// headless scripted host, the SDL window) implements this one interface; the
-// machine never knows which one drives it.
+// What the emulated PC needs from the world outside it. The front ends (the
+// headless scripted host, the window, the page) and the picture tools
+// (pcxshow, make_icon) each implement this one interface, as the tests' host
+// does; the machine never knows which one drives it.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/driver_state.h"
 
 namespace platform {
 
 class machine;
-struct driver_state;
 
 // One frame of the display is 1/70 s; the vertical retrace starts each frame.
 inline constexpr std::uint64_t frame_us_numerator = 1'000'000;
@@ -44,11 +44,6 @@ class host {
     // The processor spent this long (one game-port read costs a microsecond).
     // A real-time host ignores it; the headless host advances its clock.
     virtual void elapse_us(std::uint64_t us) = 0;
-    // How many microseconds the processor may spend before the host must hear of
-    // them through elapse_us: nothing of the host's falls due sooner. The machine
-    // then adds up game-port reads itself instead of calling for each one.
-    // 0 (the default): tell me every microsecond.
-    virtual std::uint64_t quiet_us() { return 0; }
     // The program waits, without spinning, until time t (a retrace edge).
     virtual void sleep_until_us(std::uint64_t t_us) = 0;
 

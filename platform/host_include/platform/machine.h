@@ -56,11 +56,7 @@ class machine {
     machine(const machine&) = delete;
     machine& operator=(const machine&) = delete;
 
-    // The time now, game-port reads included (hands them over to the host first).
-    std::uint64_t now_us() {
-        port_.settle();
-        return host_->now_us();
-    }
+    std::uint64_t now_us() { return host_->now_us(); }
     const machine_config& config() const { return config_; }
 
     // Puts the machine back as its constructor left it, for a caller that runs
@@ -149,10 +145,12 @@ class machine {
     void plug_game_port(const game_port_input& input) { port_.plug(input); }
     const game_port_input& game_port_plugged() const { return port_.plugged(); }
     void trigger_game_port();
-    std::uint8_t read_game_port() { return port_.read(); }
-    // The reads LitPortJeu may serve inline while this machine is the current one.
-    game_port_quick_reads& quick_game_port_reads() { return port_.quick_reads(); }
-    // The port's state; `reads` includes the reads not yet told to the host.
+    // IN 200h. A read takes the processor a microsecond, which the host hears
+    // of first: its clock may bring a new stick before the byte is read.
+    std::uint8_t read_game_port() {
+        host_->elapse_us(1);
+        return port_.read();
+    }
     game_port_state game_port() const { return port_.state(); }
 
     // --- what the driver tells the host ---
@@ -197,8 +195,6 @@ class machine {
     std::uint16_t video_mode_ = 0x03;
     bool interrupts_enabled_ = true;
     std::deque<keystroke> keys_;
-    // Every call to the host settles the port's quiet time first, so that the
-    // host always sees the right time.
     platform::game_port port_;
     std::unique_ptr<vbe_bios> vbe_;
     dos_state dos_;
