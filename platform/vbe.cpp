@@ -178,22 +178,23 @@ const profile_entry profile_table[] = {
          p.version = 0;
          p.modes.clear();
      }},
-    {{"no-320x200", "320x200x8 (130h) is not listed"}, drop_320x200x8},
-    {{"no-end-mark", "the mode list has no FFFFh end mark, and no 320x200x8"},
+    {{"no-320x200", "320x200x8 (130h) is not listed", true}, drop_320x200x8},
+    {{"no-end-mark", "the mode list has no FFFFh end mark, and no 320x200x8", true},
      [](profile& p) {
          drop_320x200x8(p);
          p.endless_list = true;
      }},
-    {{"bad-mode-info", "function 01h fails for the listed mode 101h"},
+    {{"bad-mode-info", "function 01h fails for the listed mode 101h", true},
      [](profile& p) { p.bad_info_mode = 0x101; }},
-    {{"no-readable-window", "320x200x8: window A writes only, no window B"},
+    {{"no-readable-window", "320x200x8: window A writes only, no window B", true},
      [](profile& p) { mode_in(p, 0x130).win_a = win_write_only; }},
-    {{"no-writable-window", "320x200x8: window A reads only, no window B"},
+    {{"no-writable-window", "320x200x8: window A reads only, no window B", true},
      [](profile& p) { mode_in(p, 0x130).win_a = win_read_only; }},
-    {{"zero-granularity", "320x200x8: window granularity 0"},
+    {{"zero-granularity", "320x200x8: window granularity 0", true},
      [](profile& p) { mode_in(p, 0x130).granularity_kb = 0; }},
-    {{"window-query-fails", "function 05h fails"}, [](profile& p) { p.window_query_fails = true; }},
-    {{"set-mode-fails", "function 02h fails for every VBE mode"},
+    {{"window-query-fails", "function 05h fails", true},
+     [](profile& p) { p.window_query_fails = true; }},
+    {{"set-mode-fails", "function 02h fails for every VBE mode", true},
      [](profile& p) { p.set_mode_fails = true; }},
 };
 

@@ -1,6 +1,9 @@
 // A stick that plays by itself, so that a user without a joystick sees the
 // tester at work: the four axes trace slow Lissajous figures, the buttons
 // are pressed one after the other and the hats go round their directions.
+// The port gets what the stick model carries of it: buttons 5 and 6 and the
+// hats only through hat-buttons, hat 1 through hat-axis4, axes 3 and 4 and
+// buttons 3 and 4 not through 2a2b (the legends of host/common/gamepad.h).
 // A pure function of the frame number, so a headless run of it gives the
 // same bytes every time.
 #pragma once

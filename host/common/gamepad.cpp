@@ -11,7 +11,157 @@ constexpr std::array<pad_button, 6> port_buttons{pad_button::a,
                                                  pad_button::left_shoulder,
                                                  pad_button::right_shoulder};
 
+// The controller's part each control drives; the triggers drive axes 3 and
+// 4 only on a pad without a right stick.
+std::optional<controller_part> part_of(pad_button b) {
+    for (std::size_t n = 0; n < port_buttons.size(); ++n)
+        if (port_buttons[n] == b)
+            return controller_part{controller_part_kind::button, static_cast<int>(n) + 1};
+    switch (b) {
+        case pad_button::dpad_up:
+        case pad_button::dpad_down:
+        case pad_button::dpad_left:
+        case pad_button::dpad_right:
+            return controller_part{controller_part_kind::hat, 1};
+        default:
+            return std::nullopt;
+    }
+}
+
+controller_part part_of(pad_axis a) {
+    switch (a) {
+        case pad_axis::left_x:
+            return {controller_part_kind::axis, 1};
+        case pad_axis::left_y:
+            return {controller_part_kind::axis, 2};
+        case pad_axis::right_x:
+        case pad_axis::left_trigger:
+            return {controller_part_kind::axis, 3};
+        case pad_axis::right_y:
+        case pad_axis::right_trigger:
+            break;
+    }
+    return {controller_part_kind::axis, 4};
+}
+
+bool is_trigger(pad_axis a) {
+    return a == pad_axis::left_trigger || a == pad_axis::right_trigger;
+}
+
+// The models (and their types in the tester's menu) that carry `part`.
+std::string carried_by(controller_part part) {
+    std::string models;
+    for (const stick_model& m : stick_models()) {
+        if (part_reaches(m, part).empty())
+            continue;
+        models += (models.empty() ? "" : ", ") + std::string(m.name) + " (type " +
+                  std::to_string(m.driver_type) + ")";
+    }
+    return models;
+}
+
+legend_line line_for(const stick_model& model, std::string control,
+                     std::initializer_list<controller_part> parts, std::string_view note = {}) {
+    legend_line l{std::move(control), {}, false};
+    for (controller_part p : parts) {
+        std::string_view r = part_reaches(model, p);
+        if (r.empty())
+            continue;
+        l.reaches += (l.reaches.empty() ? "" : " and ") + std::string(r);
+    }
+    if (!l.reaches.empty()) {
+        l.on_port = true;
+        l.reaches += note;
+        return l;
+    }
+    std::string models = carried_by(*parts.begin());
+    l.reaches = model.name == "none" ? std::string("nothing is plugged into the port")
+                                     : "not with " + std::string(model.name) + "; with " + models;
+    return l;
+}
+
 }  // namespace
+
+std::string_view pad_button_name(pad_button b) {
+    switch (b) {
+        case pad_button::a:
+            return "A (bottom)";
+        case pad_button::b:
+            return "B (right)";
+        case pad_button::x:
+            return "X (left)";
+        case pad_button::y:
+            return "Y (top)";
+        case pad_button::left_shoulder:
+            return "Left shoulder";
+        case pad_button::right_shoulder:
+            return "Right shoulder";
+        case pad_button::back:
+            return "Back";
+        case pad_button::start:
+            return "Start";
+        case pad_button::guide:
+            return "Guide";
+        case pad_button::left_stick:
+            return "Left stick click";
+        case pad_button::right_stick:
+            return "Right stick click";
+        case pad_button::dpad_up:
+            return "D-pad up";
+        case pad_button::dpad_down:
+            return "D-pad down";
+        case pad_button::dpad_left:
+            return "D-pad left";
+        case pad_button::dpad_right:
+            return "D-pad right";
+    }
+    return "?";
+}
+
+std::string_view pad_axis_name(pad_axis a) {
+    switch (a) {
+        case pad_axis::left_x:
+            return "Left stick X";
+        case pad_axis::left_y:
+            return "Left stick Y";
+        case pad_axis::right_x:
+            return "Right stick X";
+        case pad_axis::right_y:
+            return "Right stick Y";
+        case pad_axis::left_trigger:
+            return "Left trigger";
+        case pad_axis::right_trigger:
+            return "Right trigger";
+    }
+    return "?";
+}
+
+std::string pad_button_reaches(const stick_model& model, pad_button b) {
+    std::optional<controller_part> part = part_of(b);
+    return part ? std::string(part_reaches(model, *part)) : std::string();
+}
+
+std::string pad_axis_reaches(const stick_model& model, pad_axis a) {
+    std::string r(part_reaches(model, part_of(a)));
+    if (!r.empty() && is_trigger(a))
+        r += " on a pad without a right stick";
+    return r;
+}
+
+std::vector<legend_line> gamepad_legend(const stick_model& model) {
+    using kind = controller_part_kind;
+    std::vector<legend_line> legend;
+    legend.push_back(line_for(model, "Left stick", {{kind::axis, 1}, {kind::axis, 2}}));
+    legend.push_back(line_for(model, "Right stick", {{kind::axis, 3}, {kind::axis, 4}}));
+    for (std::size_t n = 0; n < port_buttons.size(); ++n)
+        legend.push_back(line_for(model, std::string(pad_button_name(port_buttons[n])),
+                                  {{kind::button, static_cast<int>(n) + 1}}));
+    legend.push_back(line_for(model, "D-pad", {{kind::hat, 1}}));
+    legend.push_back(line_for(model, "Triggers", {{kind::axis, 3}, {kind::axis, 4}},
+                              " on a pad without a right stick"));
+    legend.push_back({"Back, Start, Guide, stick clicks", "no place on the port", false});
+    return legend;
+}
 
 controller_state controller_from_gamepad(const gamepad_reading& pad) {
     controller_state s;

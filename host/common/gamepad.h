@@ -12,6 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "host/sticks/stick_models.h"
 
@@ -61,5 +64,25 @@ struct gamepad_reading {
 
 // The reading in the layout above.
 controller_state controller_from_gamepad(const gamepad_reading& pad);
+
+// The controls' names as the legends give them ("A (bottom)", "Left stick X").
+std::string_view pad_button_name(pad_button b);
+std::string_view pad_axis_name(pad_axis a);
+
+// Where a control arrives on the port through `model`, in words ("axis 1",
+// "button 5, as a code on the button lines"); empty when it does not. The
+// triggers arrive only on a pad without a right stick, which the text says.
+std::string pad_button_reaches(const stick_model& model, pad_button b);
+std::string pad_axis_reaches(const stick_model& model, pad_axis a);
+
+// The legend of the layout through a model: each control (the sticks and the
+// d-pad as one each) with where it arrives; for a control that does not, the
+// models that would carry it, or that nothing does.
+struct legend_line {
+    std::string control;
+    std::string reaches;  // "axes 1 and 2", or why not
+    bool on_port = false;
+};
+std::vector<legend_line> gamepad_legend(const stick_model& model);
 
 }  // namespace host

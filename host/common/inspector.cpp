@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "host/sticks/stick_models.h"
 #include "platform/host.h"
 
 namespace host {
@@ -113,6 +114,19 @@ port_figures port_inspector::figures() const {
     for (std::size_t k = 0; k < 4; ++k)
         f.axes[k] = axes_[k].figures();
     return f;
+}
+
+bool axes_need_sweep(const port_figures& f) {
+    if (!f.plugged)
+        return false;
+    for (const axis_figures& a : f.axes) {
+        if (a.times_out())
+            continue;
+        const std::int32_t range = a.range_min ? *a.range_max - *a.range_min : 0;
+        if (range * 4 < count_span * 3)
+            return true;
+    }
+    return false;
 }
 
 std::string inspect_log_line(const port_figures& f, std::uint64_t t_us) {

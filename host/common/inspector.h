@@ -65,6 +65,13 @@ struct port_figures {
     std::uint64_t last_sample_us = 0;      // host time of the last sample
 };
 
+// Whether an axis that answers has not yet been moved over most of its
+// range (three quarters of it) since the start or the last reconfiguration.
+// Until each has, the tester's own calibration reads a stick at rest far
+// from its middle, so the hosts ask the user, outside the tester's screen,
+// to move the stick over its whole range.
+bool axes_need_sweep(const port_figures& f);
+
 // A table of counts over a sliding second.
 class axis_history {
   public:

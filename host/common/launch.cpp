@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "app/TestManette.h"
+#include "host/common/exit_messages.h"
 #include "host/common/output_file.h"
 #include "host/common/quoted.h"
 #include "host/common/screen.h"
@@ -154,6 +155,7 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
 
     current_machine_scope scope(m.get());
     int code = 0;
+    bool program_ended = false;  // by itself, not cut short by the host
     std::optional<trace_writer> trace;
     try {
         h.attach(*m);
@@ -164,9 +166,18 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
         TestManette::Programme();
     } catch (const platform::program_end& e) {
         code = e.code;
+        program_ended = true;
     } catch (const platform::host_abort& e) {
         std::fprintf(streams.err, "testmanette: %s\n", e.reason.c_str());
         code = e.code;
+    }
+
+    // The tester's error screens are in French: one line in English says
+    // what happened and what to do.
+    if (std::string line = program_ended ? end_line(code, recognise_end_screen(*m)) : "";
+        !line.empty()) {
+        std::fprintf(streams.err, "testmanette: %s\n", line.c_str());
+        h.explain_end(line);
     }
 
     const int trace_errno = trace && !trace->ok() ? trace->error_number() : 0;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "host/common/exit_codes.h"
 #include "host/common/inspector.h"
@@ -53,6 +54,10 @@ class launch_host : public platform::host {
 
     // The machine is built and current; the program has not started yet.
     virtual void attach(platform::machine& m) = 0;
+    // The program has ended on one of its error screens, which `line`
+    // explains in English (host/common/exit_messages.h); the launcher has
+    // written it on standard error. Comes before finish.
+    virtual void explain_end(const std::string& line) { (void)line; }
     // The program has ended with `code` (or the run was cut short with it);
     // the machine still holds its last state. Returns the exit code to use.
     virtual int finish(platform::machine& m, int code) {

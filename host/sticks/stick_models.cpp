@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
 
 namespace host {
 
@@ -112,14 +113,58 @@ platform::game_port_input map_hat_axis4(const controller_state& s) {
     return in;
 }
 
+using kind = controller_part_kind;
+constexpr controller_part axis(int n) {
+    return {kind::axis, n};
+}
+constexpr controller_part button(int n) {
+    return {kind::button, n};
+}
+constexpr controller_part hat(int n) {
+    return {kind::hat, n};
+}
+
+constexpr std::array<controller_part, 12> all_parts = {
+    axis(1),   axis(2),   axis(3),   axis(4),   button(1), button(2),
+    button(3), button(4), button(5), button(6), hat(1),    hat(2),
+};
+
+constexpr part_wiring wiring_2a2b[] = {
+    {axis(1), "axis 1"}, {axis(2), "axis 2"}, {button(1), "button 1"}, {button(2), "button 2"}};
+constexpr part_wiring wiring_2a4b[] = {{axis(1), "axis 1"},     {axis(2), "axis 2"},
+                                       {button(1), "button 1"}, {button(2), "button 2"},
+                                       {button(3), "button 3"}, {button(4), "button 4"}};
+constexpr part_wiring wiring_4a4b[] = {{axis(1), "axis 1"},     {axis(2), "axis 2"},
+                                       {axis(3), "axis 3"},     {axis(4), "axis 4"},
+                                       {button(1), "button 1"}, {button(2), "button 2"},
+                                       {button(3), "button 3"}, {button(4), "button 4"}};
+constexpr part_wiring wiring_hat_buttons[] = {
+    {axis(1), "axis 1"},
+    {axis(2), "axis 2"},
+    {axis(3), "axis 3"},
+    {axis(4), "axis 4"},
+    {button(1), "button 1, as a code on the button lines"},
+    {button(2), "button 2, as a code on the button lines"},
+    {button(3), "button 3, as a code on the button lines"},
+    {button(4), "button 4, as a code on the button lines"},
+    {button(5), "button 5, as a code on the button lines"},
+    {button(6), "button 6, as a code on the button lines"},
+    {hat(1), "hat 1, as a code on the button lines"},
+    {hat(2), "hat 2, as a code on the button lines"}};
+constexpr part_wiring wiring_hat_axis4[] = {
+    {axis(1), "axis 1"},     {axis(2), "axis 2"},           {axis(3), "axis 3"},
+    {button(1), "button 1"}, {button(2), "button 2"},       {button(3), "button 3"},
+    {button(4), "button 4"}, {hat(1), "the hat, on axis 4"}};
+
 constexpr std::array<stick_model, 6> models = {{
-    {"none", "nothing plugged in: the port reads FFh", -1, map_none},
-    {"2a2b", "two axes, two buttons", 0, map_2a2b},
-    {"2a4b", "two axes, four buttons", 1, map_2a4b},
-    {"4a4b", "four axes, four buttons", 2, map_4a4b},
+    {"none", "nothing plugged in: the port reads FFh", -1, map_none, {}},
+    {"2a2b", "two axes, two buttons", 0, map_2a2b, wiring_2a2b},
+    {"2a4b", "two axes, four buttons", 1, map_2a4b, wiring_2a4b},
+    {"4a4b", "four axes, four buttons", 2, map_4a4b, wiring_4a4b},
     {"hat-buttons", "four axes; six buttons and two hats coded on the button lines", 3,
-     map_hat_buttons},
-    {"hat-axis4", "three axes, four buttons, the hat on axis 4", 4, map_hat_axis4},
+     map_hat_buttons, wiring_hat_buttons},
+    {"hat-axis4", "three axes, four buttons, the hat on axis 4", 4, map_hat_axis4,
+     wiring_hat_axis4},
 }};
 
 }  // namespace
@@ -156,6 +201,24 @@ std::int32_t count_from_position(double p) {
     if (p > 1.0)
         p = 1.0;
     return count_at_stop + static_cast<std::int32_t>(std::lround(count_span * (p + 1.0) / 2.0));
+}
+
+std::span<const controller_part> controller_parts() {
+    return all_parts;
+}
+
+std::string_view part_reaches(const stick_model& model, controller_part part) {
+    for (const part_wiring& w : model.wiring)
+        if (w.part.kind == part.kind && w.part.number == part.number)
+            return w.reaches;
+    return {};
+}
+
+std::string part_name(controller_part part) {
+    const char* word = part.kind == kind::axis     ? "axis "
+                       : part.kind == kind::button ? "button "
+                                                   : "hat ";
+    return word + std::to_string(part.number);
 }
 
 std::span<const stick_model> stick_models() {

@@ -46,6 +46,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/machine.h"
@@ -74,12 +75,36 @@ inline constexpr std::int32_t count_span = 1100;   // from p = -1 to p = +1
 // The rule above: 24 + round(1100 x (p + 1) / 2), p clamped to -1..+1.
 std::int32_t count_from_position(double p);
 
+// A part of the controller, as controller_state numbers it from 1.
+enum class controller_part_kind : std::uint8_t { axis, button, hat };
+struct controller_part {
+    controller_part_kind kind = controller_part_kind::axis;
+    int number = 1;  // axis 1..4, button 1..6, hat 1..2
+};
+// Every part of a controller_state, axes, then buttons, then hats.
+std::span<const controller_part> controller_parts();
+
+// Where a part of the controller arrives on the port through a model, in
+// words ("axis 3", "button 5, as a code on the button lines"); empty when
+// the model has no line for it.
+struct part_wiring {
+    controller_part part;
+    std::string_view reaches;
+};
+
 struct stick_model {
     std::string_view name;     // as given to --stick
     std::string_view summary;  // one line for --help
     int driver_type = -1;      // the TypeManette that decodes it; -1 for none
     platform::game_port_input (*map)(const controller_state& state) = nullptr;
+    // The parts the model carries to the port (what `map` does, for legends).
+    std::span<const part_wiring> wiring{};
 };
+
+// Where `part` arrives through `model`; empty when it does not.
+std::string_view part_reaches(const stick_model& model, controller_part part);
+// "axis 1", "button 5", "hat 2".
+std::string part_name(controller_part part);
 
 // Every model, in the order listed above (for --help).
 std::span<const stick_model> stick_models();

@@ -35,6 +35,13 @@ std::optional<double> finite(double v) {
 
 }  // namespace
 
+std::optional<pad_button> standard_button(std::size_t index) {
+    for (std::size_t b = 0; b < pad_button_count; ++b)
+        if (standard_button_of[b] == index)
+            return static_cast<pad_button>(b);
+    return std::nullopt;
+}
+
 gamepad_reading reading_from_standard_pad(const browser_gamepad& pad) {
     gamepad_reading r;
     for (std::size_t a = 0; a < 4 && a < pad.axes.size(); ++a)

@@ -26,6 +26,11 @@ struct browser_gamepad {
     std::vector<bool> button_pressed;
 };
 
+// The shared layout's button at the standard mapping's button `index`;
+// nullopt for the triggers (6 and 7, axes of the layout) and past 16.
+std::optional<pad_button> standard_button(std::size_t index);
+inline constexpr std::size_t standard_buttons = 17;
+
 // The standard mapping's pad as the shared layout reads it.
 gamepad_reading reading_from_standard_pad(const browser_gamepad& pad);
 

@@ -158,7 +158,10 @@ TEST_F(Launcher, WithoutAStickTheMessageIsAllThatShows) {
     launched r = headless("end dump end.bin\n", {"--stick", "none"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, std::string(no_stick_message) + "\n");
-    EXPECT_EQ(r.err, "");
+    // The screen's French, in one English line on standard error.
+    EXPECT_EQ(r.err.find("testmanette: exit code 1: no joystick answers on the game port; "), 0u)
+        << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
 
     std::string d = read_text(dir_ / "end.bin");
     ASSERT_EQ(d.size(), 72364u);

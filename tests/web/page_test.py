@@ -147,20 +147,35 @@ class Native:
                               "--frames", "2000"] + options, capture_output=True, timeout=120)
         shots = {n[:-4]: read_png(os.path.join(folder, n))
                  for n in os.listdir(folder) if n.endswith(".png")}
+        self.err = run.stderr.decode()
         return run.returncode, shots
 
 
+# Replaces the fake pads' getGamepads: none at all, or one that throws as a frame without
+# allow="gamepad" does.
+NO_GAMEPAD_API = "delete Navigator.prototype.getGamepads; navigator.getGamepads = undefined;"
+FORBIDDEN_GAMEPAD_API = """
+navigator.getGamepads = () => { throw new DOMException(
+    "Access to the feature gamepad is disallowed by permissions policy.", "SecurityError"); };
+"""
+
+
 class Page:
-    def __init__(self, url, pad_present=True, second_pad=False):
+    def __init__(self, url, pad_present=True, second_pad=False, size=None, gamepads=""):
         options = webdriver.ChromeOptions()
         for a in ("--headless", "--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage",
                   "--allow-file-access-from-files"):
             options.add_argument(a)
         options.binary_location = "/usr/bin/chromium"
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+        if size is not None:  # the viewport itself, whatever the browser's own bars
+            self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                "width": size[0], "height": size[1], "deviceScaleFactor": 1,
+                "mobile": size[0] < 600})
         self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
                                     {"source": FAKE_PAD % ("true" if pad_present else "false",
-                                                           "true" if second_pad else "false")})
+                                                           "true" if second_pad else "false") +
+                                     gamepads})
         self.driver.get(url)
 
     def close(self):
@@ -332,10 +347,18 @@ def faulty_video(native, server, page_name):
     code, shots = native.shots("video", ["--video", "no-320x200"],
                                "0 stick 0 0 0 0\nend shot final.png\n")
     check(code != 0, "native: a card without 320x200 ended with 0")
+    line = native.err.strip()
+    check(line.startswith("testmanette: exit code 1: ") and "\n" not in line,
+          "native: the error screen's line is " + repr(native.err))
     page = Page(server.url(page_name, "?video=no-320x200"))
     try:
         check(page.exit_code() == str(code), f"page: exit code not the native {code}")
         page.wait_for_picture("final", shots["final"])
+        page.wait_for_text("status", line[len("testmanette: "):])
+        check(line[len("testmanette: exit code 1: "):] in page.text("exit"),
+              "page: the end does not explain the code: " + repr(page.text("exit")))
+        check(page.js("return document.activeElement.id") == "again",
+              "page: the focus is not on \"Run the tester again\"")
     finally:
         page.close()
 
@@ -369,6 +392,7 @@ def records_and_replays(native, server, page_name):
         page.driver.get(server.url(page_name, "?replay=session.script"))
         page.js("window.__padPresent = false;")  # the replay drives the port, not the pad
         page.wait_for_picture("moved (replayed in the page)", shots["moved"])
+        page.wait_for_text("status", lambda t: t.startswith("The replay has ended"))
     finally:
         page.close()
 
@@ -485,8 +509,8 @@ def inspector_follows_the_pad(native, server, page_name):
         page.key(Keys.SPACE)
         page.wait("the inspector hidden",
                   lambda: page.js("return document.getElementById('inspector').hidden"))
-        check(page.js("return document.activeElement.id") == "inspect",
-              "page: the keyboard's press took the focus off the button")
+        check(page.js("return document.activeElement.id") == "screen",
+              "page: the keyboard's press left the focus on the button, not the tester")
         asked = page.js("return window.__inspected")
         page.animation_frames(10)
         check(page.js("return window.__inspected") == asked, "page: the hidden inspector asked for figures")
@@ -576,6 +600,273 @@ def two_pads(native, server, page_name):
         page.close()
 
 
+def wait_running(page, shots, what):
+    """The tester has started and shows its menu: a path back worked."""
+    page.wait_for_picture(what, shots["menu"])
+
+
+# Each wrong address: the parameters named in the message, with what they allow, the form as
+# what is right in it, and the link to the defaults leads to a running tester.
+WRONG_URLS = [
+    # query, parameters refused, words of the message, the form's stick and video
+    ("?stick=bogus", "stick", ["?stick=bogus", "models: none, 2a2b, 2a4b, 4a4b"], "4a4b", "vbe2"),
+    ("?stick=", "stick", ["?stick= is not a stick model"], "4a4b", "vbe2"),
+    ("?video=zzz&stick=hat-buttons", "video", ["?video=zzz", "adapters: vbe2, vbe3"],
+     "hat-buttons", "vbe2"),
+    ("?video=vbe3,speed=2", "video", ["start-mode=HEX"], "4a4b", "vbe3"),
+    ("?pad=99", "pad", ["?pad=99", "numbered 0 to 3"], "4a4b", "vbe2"),
+    ("?pad=abc", "pad", ["?pad=abc"], "4a4b", "vbe2"),
+    ("?pad=0&pad2=0", "pad2", ["one pad cannot be both sticks"], "4a4b", "vbe2"),
+    ("?pad2=1&stick=2a2b", "pad2", ["read as a 4a4b stick"], "4a4b", "vbe2"),
+    ("?pad2=1&demo", "pad2", ["the demo stick takes the place"], "4a4b", "vbe2"),
+    ("?demo=yes", "demo", ["?demo takes no value"], "4a4b", "vbe2"),
+    ("?replay=old.script", "replay", ["keeps no script"], "4a4b", "vbe2"),
+    ("?joystick=1&stick=bogus", "joystick stick", ["?joystick is not a parameter",
+                                                    "?stick=bogus"], "4a4b", "vbe2"),
+]
+
+
+def wrong_urls(native, server, page_name):
+    """Each wrong parameter or combination of the address: the page says which and what it
+    allows before the program starts, fills the form with what is right, and its link to the
+    defaults, or the form, starts a tester. A start mode the card refuses, which only the
+    program knows, ends with its message and the same way back."""
+    code, shots = native.shots("wrong", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
+    page = Page(server.url(page_name), second_pad=True)
+    try:
+        for query, refused, words, stick, video in WRONG_URLS:
+            page.driver.get(server.url(page_name, query))
+            page.wait(f"the refusal of {query}",
+                      lambda: page.js("return document.body.dataset.refused") is not None)
+            check(page.js("return document.body.dataset.refused") == refused,
+                  f"page: {query} refused {page.js('return document.body.dataset.refused')!r}")
+            message = page.text("problem")
+            for w in words:
+                check(w in message, f"page: {query}: {w!r} is not in {message!r}")
+            check(page.text("status").startswith("Not started"),
+                  f"page: {query}: the status is {page.text('status')!r}")
+            form = page.js("return [document.getElementById('stick').value, "
+                           "document.getElementById('video').value]")
+            check(form == [stick, video], f"page: {query}: the form shows {form}")
+            check(page.js("return document.body.dataset.frames") is None,
+                  f"page: {query}: the program started")
+            check(page.js("return document.getElementById('problem').getAttribute('role')") ==
+                  "alert", "page: the refusal is not announced")
+        # The link to the defaults starts the tester.
+        page.driver.find_element("id", "defaults").click()
+        wait_running(page, shots, "menu (the defaults' link)")
+        # So does the form, filled with what was right.
+        page.driver.get(server.url(page_name, "?stick=bogus"))
+        page.wait("the refusal", lambda: page.js("return document.body.dataset.refused") == "stick")
+        page.driver.find_element("css selector", "#setup button[type=submit]").click()
+        wait_running(page, shots, "menu (the form)")
+        # The program's own refusal: vga shows no VBE mode 101h.
+        page.driver.get(server.url(page_name, "?video=vga,start-mode=101"))
+        check(page.exit_code() == "64", "page: the refused start mode did not end with 64")
+        check("--video" in page.text("exit"), "page: the program's reason is not shown: " +
+              repr(page.text("exit")))
+        page.driver.find_element("id", "defaults").click()
+        wait_running(page, shots, "menu (after the program's refusal)")
+    finally:
+        page.close()
+
+
+def sound_form(native, server, page_name):
+    """The form offers no combination the program refuses: a second pad makes the model 4a4b
+    and takes the demo away, the demo takes the second pad away, one pad is never both sticks;
+    a chosen pad that is not connected is said so, in the form and the status."""
+    code, shots = native.shots("form", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
+    page = Page(server.url(page_name, "?pad=1"), second_pad=False)
+    try:
+        page.wait_for_text("status", lambda t: t is not None and t.startswith(
+            "Waiting for gamepad 1: press a button on it (connected now: 0: TestManette test pad)"))
+        check(page.js("return document.getElementById('pad').selectedOptions[0].text") ==
+              "1: not connected", "page: the form does not say pad 1 is not connected")
+        page.js("window.__pad2Present = true;")
+        wait_running(page, shots, "menu (pad 1 came)")
+        state = """
+          const v = (id) => document.getElementById(id);
+          return {stick: v('stick').value, demo: v('demo').disabled, pad2: v('pad2').disabled,
+                  others: [...v('stick').options].filter((o) => !o.disabled).map((o) => o.value),
+                  pad2_1: [...v('pad2').options].find((o) => o.value === '1').disabled};
+        """
+        change = ("const e = document.getElementById(arguments[0]); "
+                  "if (e.type === 'checkbox') e.checked = arguments[1]; else e.value = arguments[1];"
+                  "e.dispatchEvent(new Event('change'));")
+        page.js(change, "stick", "hat-buttons")
+        page.js(change, "pad2", "0")
+        f = page.js(state)
+        check(f["stick"] == "4a4b" and f["others"] == ["4a4b"] and f["demo"],
+              f"page: a second pad leaves the form {f}")
+        check(f["pad2_1"], "page: pad 1 is offered as both sticks")
+        page.js(change, "pad2", "")
+        page.js(change, "demo", True)
+        f = page.js(state)
+        check(f["pad2"] and len(f["others"]) > 1, f"page: the demo leaves the form {f}")
+        page.js(change, "demo", False)
+        page.js(change, "pad", "0")
+        page.js(change, "pad2", "1")
+        page.driver.find_element("css selector", "#setup button[type=submit]").click()
+        page.wait("the two pads' start", lambda: "pad=0&pad2=1" in page.driver.current_url)
+        wait_running(page, shots, "menu (two pads from the form)")
+        check(page.js("return document.body.dataset.refused") is None, "page: its own form refused")
+    finally:
+        page.close()
+
+
+def no_gamepad_api(native, server, page_name):
+    """No Gamepad API, and one that throws (a frame without allow="gamepad"): the page says so
+    with the reason and a way on, and throws nothing; the demo stick from the form runs."""
+    # The menu does not show the stick: the demo's is the pad's.
+    code, shots = native.shots("api", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
+    for script, words in ((NO_GAMEPAD_API, "no Gamepad API"),
+                          (FORBIDDEN_GAMEPAD_API, "refuses the Gamepad API here (SecurityError)")):
+        page = Page(server.url(page_name), gamepads=script)
+        try:
+            page.wait_for_text("status", lambda t: t is not None and words in t and "demo stick" in t)
+            logs = [l for l in page.driver.get_log("browser") if l["level"] == "SEVERE"]
+            check(not logs, f"page: errors in the console: {logs}")
+            page.js("const d = document.getElementById('demo'); d.checked = true;"
+                    "d.dispatchEvent(new Event('change'));")
+            page.driver.find_element("css selector", "#setup button[type=submit]").click()
+            wait_running(page, shots, "menu (the demo stick, " + words + ")")
+        finally:
+            page.close()
+
+
+def on_screen_keys(native, server, page_name):
+    """A pad and a touch screen alone: the on-screen keys take the tester from its menu to the
+    live display and to its end; each gives the keys back to the canvas. Until each axis has
+    been swept the status asks for it, and stops once it has. At the end the focus is on "Run
+    the tester again", which Enter runs."""
+    code, shots = native.shots("touch", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key down\n"
+                               "20 shot down.png\n21 key up\n22 key enter\n"
+                               "90 shot chosen.png\n100 key esc\nend shot final.png\n")
+    check(code == 0, f"native: exit {code}")
+    page = Page(server.url(page_name, "?inspect"))
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        page.driver.find_element("id", "key-down").click()
+        page.wait_for_picture("down (the on-screen Down)", shots["down"])
+        check(page.js("return document.activeElement.id") == "screen",
+              "page: the on-screen key kept the focus")
+        page.driver.find_element("id", "key-up").click()
+        page.driver.find_element("id", "key-enter").click()
+        page.wait_for_picture("chosen (the on-screen Enter)", shots["chosen"])
+        page.wait_for_text("sweep", lambda t: t is not None and t.startswith(
+            "Move the stick over its whole range"))
+        page.move_pad([-1, -1, -1, -1])
+        for n in range(1, 5):
+            page.wait_for_text(f"inspect-range-{n}", lambda t: t is not None and t.startswith("24.."))
+        page.move_pad([1, 1, 1, 1])
+        for n in range(1, 5):
+            page.wait_for_text(f"inspect-range-{n}", "24..1124")
+        page.wait_for_text("sweep", "")
+        page.move_pad([0, 0, 0, 0])
+        page.driver.find_element("id", "key-esc").click()
+        check(page.exit_code() == "0", "page: the on-screen Esc did not end with 0")
+        page.wait_for_picture("final", shots["final"])
+        check("exit code 0: the tester ended normally" in page.text("exit"),
+              "page: the end says " + repr(page.text("exit")))
+        check(page.js("return document.activeElement.id") == "again",
+              "page: the focus is not on \"Run the tester again\"")
+        page.js("window.__before = true;")
+        page.key(Keys.RETURN)
+        page.wait("the tester run again", lambda: page.js("return window.__before") is None)
+        wait_running(page, shots, "menu (run again)")
+    finally:
+        page.close()
+
+
+def focus_returns(native, server, page_name):
+    """Every tool button, by the mouse or the keyboard, hands the keys back to the canvas, and
+    the tester gets none of the page's keys; the legend says where each control goes, and the
+    inspector names the controls and marks those that reach the port."""
+    code, shots = native.shots("focus", [], "0 stick 0 0 0 0\n10 shot menu.png\n20 key esc\n")
+    page = Page(server.url(page_name))
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        def out_of_full_screen():
+            if page.js("return document.fullscreenElement !== null"):
+                page.js("document.exitFullscreen();")
+                page.wait("the end of full screen",
+                          lambda: page.js("return document.fullscreenElement === null"))
+
+        for tool in ("screenshot", "download", "fullscreen", "inspect", "inspect"):
+            page.driver.find_element("id", tool).click()
+            page.wait(f"the focus back from {tool}",
+                      lambda: page.js("return document.activeElement.id") == "screen")
+            out_of_full_screen()
+            page.js("document.getElementById(arguments[0]).focus();", tool)
+            page.key(Keys.RETURN)
+            page.wait(f"the focus back from {tool} (the keyboard)",
+                      lambda: page.js("return document.activeElement.id") == "screen")
+            out_of_full_screen()
+        page.animation_frames(10)
+        check(recorded_keys(page) == [], f"page: the tester got {recorded_keys(page)}")
+        page.wait_for_picture("menu (no key reached the tester)", shots["menu"])
+        legend = page.js("return [...document.querySelectorAll('#pad-legend-table tr')].map("
+                         "(r) => [r.cells[0].textContent, r.cells[1].textContent, r.dataset.onPort])")
+        check(["Left stick", "axis 1 and axis 2", "1"] in legend and
+              ["A (bottom)", "button 1", "1"] in legend and
+              ["Left shoulder", "not with 4a4b; with hat-buttons (type 3)", "0"] in legend and
+              ["D-pad", "not with 4a4b; with hat-buttons (type 3), hat-axis4 (type 4)", "0"] in legend,
+              f"page: the legend of 4a4b is {legend}")
+        page.toggle_inspector()
+        page.wait_for_text("inspect-pad-0-button-0", lambda t: t is not None and
+                           t.startswith("0.00 A (bottom) \u2192 button 1"))
+        check(page.text("inspect-pad-0-button-4") == "0.00 Left shoulder",
+              "page: the inspector's left shoulder is " + repr(page.text("inspect-pad-0-button-4")))
+        check(page.js("return document.getElementById('inspect-pad-0-button-4').dataset.reaches") ==
+              "0", "page: the left shoulder is marked as reaching the port")
+    finally:
+        page.close()
+
+
+# The viewports: a phone, a small laptop, a wide screen.
+VIEWPORTS = {"phone": (390, 844), "laptop": (1024, 768), "wide": (1280, 900)}
+
+
+def layouts(native, server, page_name, screenshots=None):
+    """A phone's 390x844 scrolls nowhere sideways, with long pad names; the form and the tools
+    stay where they are as pads come and go; from 1280 px wide the inspector is beside the
+    canvas, the canvas wholly in view. With `screenshots`, a picture of each viewport there."""
+    code, shots = native.shots("layout", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
+                               "80 shot chosen.png\n90 key esc\n")
+    long_names = ("window.__pad.id = 'A gamepad with a very long name indeed, as some report "
+                  "their vendor, product and driver (STANDARD GAMEPAD Vendor: 045e Product: 028e)';"
+                  "window.__pad2.id = window.__pad.id + ' again';")
+    for name, size in VIEWPORTS.items():
+        page = Page(server.url(page_name, "?inspect" if name == "wide" else ""), second_pad=True,
+                    size=size, gamepads=long_names)
+        try:
+            page.wait_for_picture("menu (" + name + ")", shots["menu"])
+            page.key(Keys.RETURN)
+            page.wait_for_picture("chosen (" + name + ")", shots["chosen"])
+            width = page.js("return [document.documentElement.scrollWidth, innerWidth]")
+            check(width[0] <= width[1], f"page: {name}: the page is {width[0]} px wide in {width[1]}")
+            before = [page.js(RECT, e) for e in ("setup", "tools", "screen")]
+            page.js("window.__pad2Present = false;")
+            page.wait("pad 1 gone from the list", lambda: page.js(
+                "return document.getElementById('pad').options.length") == 2)
+            page.js("window.__pad2Present = true;")
+            page.wait("pad 1 back in the list", lambda: page.js(
+                "return document.getElementById('pad').options.length") == 3)
+            after = [page.js(RECT, e) for e in ("setup", "tools", "screen")]
+            check(before == after, f"page: {name}: the layout moved as a pad came and went: "
+                  f"{before} then {after}")
+            if name == "wide":
+                canvas, panel = page.js(RECT, "screen"), page.js(RECT, "inspector")
+                check(panel[0] >= canvas[0] + canvas[2] and panel[1] < canvas[1] + canvas[3],
+                      f"page: the inspector {panel} is not beside the canvas {canvas}")
+                check(canvas[1] + canvas[3] <= size[1] and canvas[0] + canvas[2] <= size[0],
+                      f"page: the canvas {canvas} is not wholly in view")
+            if screenshots:
+                page.driver.save_screenshot(os.path.join(screenshots, f"page-{name}.png"))
+        finally:
+            page.close()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--page", required=True)
@@ -591,7 +882,14 @@ def main():
         "waits-for-a-pad": waits_for_a_pad,
         "inspector-follows-the-pad": inspector_follows_the_pad,
         "two-pads": two_pads,
+        "wrong-urls": wrong_urls,
+        "sound-form": sound_form,
+        "no-gamepad-api": no_gamepad_api,
+        "on-screen-keys": on_screen_keys,
+        "focus-returns": focus_returns,
+        "layouts": layouts,
     }
+    parser.add_argument("--screenshots", help="with the layouts case: where its pictures go")
     parser.add_argument("case", choices=[*served, "from-disk"])
     a = parser.parse_args()
     if not os.access(a.launcher, os.X_OK):
@@ -602,7 +900,9 @@ def main():
     server = Server(os.path.dirname(os.path.abspath(a.page)))
     try:
         native = Native(a.launcher, a.pictures, work)
-        if a.case in served:
+        if a.case == "layouts":
+            layouts(native, server, os.path.basename(a.page), a.screenshots)
+        elif a.case in served:
             served[a.case](native, server, os.path.basename(a.page))
         else:
             from_disk(native, a.page)

@@ -84,7 +84,8 @@ if(BUILD_TESTING)
         "The native launcher whose headless shots the page's canvas must equal")
     enable_testing()
     foreach(case follows-the-pad no-stick url-choices faulty-video records-and-replays waits-for-a-pad
-                 from-disk inspector-follows-the-pad two-pads)
+                 from-disk inspector-follows-the-pad two-pads wrong-urls sound-form no-gamepad-api
+                 on-screen-keys focus-returns layouts)
         add_test(NAME web.page_${case}
                  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
                          --page ${page_file} --launcher ${TM_NATIVE_LAUNCHER}

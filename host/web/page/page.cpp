@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "host/common/exit_messages.h"
 #include "host/common/input_choice.h"
+#include "host/common/inspector.h"
 #include "host/common/launch.h"
 #include "host/common/options.h"
 #include "host/common/picture.h"
@@ -32,6 +34,7 @@
 #include "host/common/screen.h"
 #include "host/common/script.h"
 #include "host/sticks/stick_models.h"
+#include "host/web/page_catalogue.h"
 #include "host/web/web_gamepad.h"
 #include "host/web/web_inspector.h"
 #include "host/web/web_keys.h"
@@ -93,12 +96,26 @@ EM_JS(void, tm_draw, (const std::uint32_t* pixels, int width, int height, const 
 
 EM_JS(void, tm_waiting_for_pad, (int waiting), { tm.waitingForPad(waiting !== 0); });
 
-EM_JS(void, tm_finished, (int code), { tm.finished(code); });
+// The run's end: its code, what the code means, and (after an error screen) the English line.
+EM_JS(void, tm_finished, (int code, const char* meaning), { tm.finished(code, UTF8ToString(meaning)); });
 
-// What the page's choices offer, one name a line, and the ones in use.
-EM_JS(void, tm_choices, (const char* sticks, const char* videos, const char* stick, const char* video), {
-    tm.choices(UTF8ToString(sticks).split("\n"), UTF8ToString(videos).split("\n"),
-               UTF8ToString(stick), UTF8ToString(video));
+// The English line for the error screen the program ended on (host/common/exit_messages.h).
+EM_JS(void, tm_explain_end, (const char* line), { tm.explainEnd(UTF8ToString(line)); });
+
+// Whether an axis of the pad still has to be moved over its whole range.
+EM_JS(void, tm_needs_sweep, (int needed), { tm.needsSweep(needed !== 0); });
+
+// The replayed script has no line left.
+EM_JS(void, tm_replay_ended, (), { tm.replayEnded(); });
+
+// What the page can offer (host/web/page_catalogue.h), before the program
+// starts; the page checks its URL against it. 0: the URL is refused, the
+// page says why, and the program does not start.
+EM_JS(int, tm_catalogue, (const char* json), { return tm.catalogue(JSON.parse(UTF8ToString(json))) ? 1 : 0; });
+
+// The choices in use, once the command line is read.
+EM_JS(void, tm_choices, (const char* stick, const char* video), {
+    tm.choices(UTF8ToString(stick), UTF8ToString(video));
 });
 
 // Lines of the session's recording.
@@ -129,6 +146,8 @@ class page_host final : public launch_host {
     }
 
     bool wants_inspector() const override { return true; }
+    // Whether the run got as far as its end (a refused --video does not).
+    bool finished() const { return finished_; }
 
     // The panel's figures (host/web/web_inspector.h): as of now while the
     // tester runs, as they were when it ended after; nullopt before it starts.
@@ -160,12 +179,15 @@ class page_host final : public launch_host {
 
     int finish(platform::machine& m, int code) override {
         m_ = &m;
+        finished_ = true;
         code = choice_.finish(m, code);
         present(m);
         final_figures_ = inspected();
-        tm_finished(code);
+        tm_finished(code, exit_code_meaning(code).c_str());
         return code;
     }
+
+    void explain_end(const std::string& line) override { tm_explain_end(line.c_str()); }
 
     std::uint64_t now_us() override {
         double t = (tm_now_ms() - start_ms_) * 1000.0;
@@ -208,6 +230,21 @@ class page_host final : public launch_host {
         });
         if (std::string lines = recorder_.take(); !lines.empty())
             tm_record(lines.c_str());
+        const script_runner* replay = choice_.replay();
+        if (replay != nullptr && replay->finished() && !replay_ended_) {
+            replay_ended_ = true;
+            tm_replay_ended();
+        }
+        // A pad's axes read wrong until each has been swept: the page says so
+        // until then, looked at a few times a second.
+        if (choice_.driving() == input_choice::driver::live && inspector() != nullptr &&
+            frame % 8 == 0) {
+            const bool needed = axes_need_sweep(inspector()->figures());
+            if (needed != sweep_said_) {
+                sweep_said_ = needed;
+                tm_needs_sweep(needed ? 1 : 0);
+            }
+        }
     }
 
     void wait_for_key() override {
@@ -274,6 +311,9 @@ class page_host final : public launch_host {
     input_recorder recorder_;
     bool polled_ = false;
     std::uint64_t polled_frame_ = 0;
+    bool finished_ = false;
+    bool replay_ended_ = false;
+    bool sweep_said_ = false;
     web_keyboard keyboard_{};
     display_picture picture_{};
 };
@@ -295,31 +335,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tm_inspect() {
     return host::inspected_json.c_str();
 }
 
-// The page passes its URL's choices as the launcher's options.
+// The page passes its URL's choices as the launcher's options, once it has
+// checked them against what the program offers.
 int main(int argc, char** argv) {
+    if (tm_catalogue(host::page_catalogue_json().c_str()) == 0)
+        return host::exit_usage;  // the page has said what is wrong and how to go on
     host::launch_options options;
     try {
         options = host::parse_options(argc, argv);
     } catch (const host::usage_error& e) {
         std::fprintf(stderr, "testmanette: %s\n", e.what());
-        tm_finished(host::exit_usage);
+        tm_finished(host::exit_usage, host::exit_code_meaning(host::exit_usage).c_str());
         return host::exit_usage;
     }
     options.dos_directory = "/testmanette";  // where the picture is embedded
-    std::string sticks, videos;
-    for (const host::stick_model& m : host::stick_models())
-        sticks += std::string(m.name) + "\n";
-    for (const platform::adapter_profile_info& p : platform::adapter_profiles())
-        videos += std::string(p.name) + "\n";
-    sticks.pop_back();
-    videos.pop_back();
-    tm_choices(sticks.c_str(), videos.c_str(), options.stick.c_str(),
-               options.video.profile.c_str());
+    tm_choices(options.stick.c_str(), options.video.profile.c_str());
 
     const host::stick_model* model = host::chosen_stick_model(options, stderr);
     std::optional<host::script> replay;
     if (model == nullptr || host::load_played_script(options, replay, stderr) != 0) {
-        tm_finished(host::exit_usage);
+        tm_finished(host::exit_usage, host::exit_code_meaning(host::exit_usage).c_str());
         return host::exit_usage;
     }
     // The page has nowhere to put a shot or a dump.
@@ -332,13 +367,15 @@ int main(int argc, char** argv) {
                           host::script_command::plug})) {
             std::fprintf(stderr, "%s:%zu: the page replays no shot or dump lines\n",
                          replay->source.c_str(), bad->line);
-            tm_finished(host::exit_usage);
+            tm_finished(host::exit_usage, host::exit_code_meaning(host::exit_usage).c_str());
             return host::exit_usage;
         }
     }
     host::page_host page(options, *model, std::move(replay));
     host::inspected_page = &page;
     int code = host::run_program(options, page);
+    if (!page.finished())
+        tm_finished(code, host::exit_code_meaning(code).c_str());
     tm_inspect();  // the last figures stay for the panel
     host::inspected_page = nullptr;
     std::fflush(stdout);

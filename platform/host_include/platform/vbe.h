@@ -37,6 +37,7 @@ struct video_adapter {
 struct adapter_profile_info {
     std::string_view name;
     std::string_view summary;  // one line: how the card differs from vbe2
+    bool faulty = false;       // a card with a fault, which programs meet as an error
 };
 std::span<const adapter_profile_info> adapter_profiles();
 bool is_adapter_profile(std::string_view name);

@@ -132,3 +132,54 @@ INSTANTIATE_TEST_SUITE_P(
                  }}));
 
 }  // namespace
+
+namespace {
+
+// The legend through each kind of model: where a control arrives, or which models carry it.
+TEST(GamepadLegend, SaysWhereEachControlArrives) {
+    struct row {
+        const char* model;
+        const char* control;
+        const char* reaches;
+        bool on_port;
+    };
+    const row rows[] = {
+        {"4a4b", "Left stick", "axis 1 and axis 2", true},
+        {"4a4b", "Y (top)", "button 4", true},
+        {"4a4b", "Left shoulder", "not with 4a4b; with hat-buttons (type 3)", false},
+        {"4a4b", "D-pad", "not with 4a4b; with hat-buttons (type 3), hat-axis4 (type 4)", false},
+        {"2a2b", "Right stick",
+         "not with 2a2b; with 4a4b (type 2), hat-buttons (type 3), "
+         "hat-axis4 (type 4)",
+         false},
+        {"2a2b", "X (left)",
+         "not with 2a2b; with 2a4b (type 1), 4a4b (type 2), hat-buttons "
+         "(type 3), hat-axis4 (type 4)",
+         false},
+        {"hat-buttons", "Right shoulder", "button 6, as a code on the button lines", true},
+        {"hat-buttons", "D-pad", "hat 1, as a code on the button lines", true},
+        {"hat-axis4", "Right stick", "axis 3", true},
+        {"hat-axis4", "D-pad", "the hat, on axis 4", true},
+        {"hat-axis4", "Triggers", "axis 3 on a pad without a right stick", true},
+        {"none", "Left stick", "nothing is plugged into the port", false},
+        {"4a4b", "Back, Start, Guide, stick clicks", "no place on the port", false},
+    };
+    for (const row& r : rows) {
+        bool found = false;
+        for (const host::legend_line& l : host::gamepad_legend(*host::find_stick_model(r.model))) {
+            if (l.control != r.control)
+                continue;
+            found = true;
+            EXPECT_EQ(l.reaches, r.reaches) << r.model << " " << r.control;
+            EXPECT_EQ(l.on_port, r.on_port) << r.model << " " << r.control;
+        }
+        EXPECT_TRUE(found) << r.model << " " << r.control;
+    }
+    const host::stick_model& hat_axis4 = *host::find_stick_model("hat-axis4");
+    EXPECT_EQ(host::pad_button_reaches(hat_axis4, host::pad_button::dpad_left),
+              "the hat, on axis 4");
+    EXPECT_EQ(host::pad_button_reaches(hat_axis4, host::pad_button::start), "");
+    EXPECT_EQ(host::pad_axis_reaches(hat_axis4, host::pad_axis::right_y), "");
+}
+
+}  // namespace

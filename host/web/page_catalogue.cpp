@@ -1,0 +1,92 @@
+#include "host/web/page_catalogue.h"
+
+#include <string_view>
+
+#include "host/common/gamepad.h"
+#include "host/sticks/stick_models.h"
+#include "host/web/web_gamepad.h"
+#include "platform/vbe.h"
+
+namespace host {
+
+namespace {
+
+std::string json_string(std::string_view text) {
+    std::string s = "\"";
+    for (char c : text) {
+        if (c == '"' || c == '\\')
+            s += '\\';
+        s += c;
+    }
+    return s + '"';
+}
+
+constexpr pad_axis standard_axes[] = {pad_axis::left_x, pad_axis::left_y, pad_axis::right_x,
+                                      pad_axis::right_y};
+
+// The standard numbering's button `index`: the triggers are 6 and 7.
+std::string_view standard_button_name(std::size_t index) {
+    if (std::optional<pad_button> b = standard_button(index))
+        return pad_button_name(*b);
+    return pad_axis_name(index == 6 ? pad_axis::left_trigger : pad_axis::right_trigger);
+}
+
+std::string standard_button_reaches(const stick_model& model, std::size_t index) {
+    if (std::optional<pad_button> b = standard_button(index))
+        return pad_button_reaches(model, *b);
+    return pad_axis_reaches(model, index == 6 ? pad_axis::left_trigger : pad_axis::right_trigger);
+}
+
+template <typename F>
+std::string json_list(std::size_t count, F item) {
+    std::string s = "[";
+    for (std::size_t i = 0; i < count; ++i)
+        s += (i == 0 ? "" : ",") + item(i);
+    return s + "]";
+}
+
+}  // namespace
+
+std::string page_catalogue_json() {
+    const auto models = stick_models();
+    std::string s =
+        "{\"sticks\":" + json_list(models.size(), [&](std::size_t m) {
+            const stick_model& model = models[m];
+            const std::vector<legend_line> legend = gamepad_legend(model);
+            return "{\"name\":" + json_string(model.name) +
+                   ",\"summary\":" + json_string(model.summary) + ",\"legend\":" +
+                   json_list(legend.size(),
+                             [&](std::size_t i) {
+                                 return "{\"control\":" + json_string(legend[i].control) +
+                                        ",\"reaches\":" + json_string(legend[i].reaches) +
+                                        ",\"on_port\":" + (legend[i].on_port ? "true" : "false") +
+                                        "}";
+                             }) +
+                   ",\"buttons\":" +
+                   json_list(standard_buttons,
+                             [&](std::size_t i) {
+                                 return json_string(standard_button_reaches(model, i));
+                             }) +
+                   ",\"axes\":" +
+                   json_list(std::size(standard_axes),
+                             [&](std::size_t i) {
+                                 return json_string(pad_axis_reaches(model, standard_axes[i]));
+                             }) +
+                   "}";
+        });
+    const auto videos = platform::adapter_profiles();
+    s += ",\"videos\":" + json_list(videos.size(), [&](std::size_t v) {
+             return "{\"name\":" + json_string(videos[v].name) +
+                    ",\"summary\":" + json_string(videos[v].summary) +
+                    ",\"faulty\":" + (videos[v].faulty ? "true" : "false") + "}";
+         });
+    s += ",\"buttons\":" + json_list(standard_buttons, [](std::size_t i) {
+             return json_string(standard_button_name(i));
+         });
+    s += ",\"axes\":" + json_list(std::size(standard_axes), [](std::size_t i) {
+             return json_string(pad_axis_name(standard_axes[i]));
+         });
+    return s + "}";
+}
+
+}  // namespace host
