@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "host/common/exit_codes.h"
 #include "host/common/screen.h"
 
 namespace host {
@@ -56,13 +57,17 @@ constexpr std::array<exit_row, 27> rows = {{
      "check the disk, or copy the folder elsewhere and point --dir at it"},
     {203, 204, end_screen::none, "DOS ran out of memory for the picture (a Runtime error)",
      "give it more with --heap (default 400000)"},
-    {64, 64, end_screen::none, "a bad option or script, or an option this front end refuses", ""},
-    {69, 69, end_screen::none, "no window could be opened (no display, or the renderer failed)",
-     ""},
-    {70, 70, end_screen::none, "an internal error", ""},
-    {74, 74, end_screen::none, "an output (shot, dump, trace, recording) could not be written", ""},
-    {124, 124, end_screen::none, "the run was cut short before the tester ended", ""},
-    {125, 125, end_screen::none, "the window was closed before the tester ended", ""},
+    {exit_usage, exit_usage, end_screen::none,
+     "a bad option or script, or an option this front end refuses", ""},
+    {exit_no_display, exit_no_display, end_screen::none,
+     "no window could be opened (no display, or the renderer failed)", ""},
+    {exit_internal_error, exit_internal_error, end_screen::none, "an internal error", ""},
+    {exit_output_error, exit_output_error, end_screen::none,
+     "an output (shot, dump, trace, recording) could not be written", ""},
+    {exit_cut_short, exit_cut_short, end_screen::none,
+     "the run was cut short before the tester ended", ""},
+    {exit_window_closed, exit_window_closed, end_screen::none,
+     "the window was closed before the tester ended", ""},
     {129, 129, end_screen::none, "stopped by SIGHUP", ""},
     {130, 130, end_screen::none, "stopped by Ctrl+C (SIGINT)", ""},
     {143, 143, end_screen::none, "stopped by SIGTERM", ""},
