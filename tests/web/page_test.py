@@ -843,6 +843,7 @@ def layouts(native, server, page_name, screenshots=None):
             page.wait_for_picture("menu (" + name + ")", shots["menu"])
             page.key(Keys.RETURN)
             page.wait_for_picture("chosen (" + name + ")", shots["chosen"])
+            page.wait_for_text("sweep", lambda t: t is not None and t.startswith("Move the stick"))
             width = page.js("return [document.documentElement.scrollWidth, innerWidth]")
             check(width[0] <= width[1], f"page: {name}: the page is {width[0]} px wide in {width[1]}")
             before = [page.js(RECT, e) for e in ("setup", "tools", "screen")]
