@@ -11,6 +11,8 @@ build_packages=(cmake g++ make libpng-dev libsdl2-dev)
 # of the native build.
 web_packages=(cmake make emscripten)
 # The page's tests drive headless Chromium with Debian's selenium.
+# The DOS program is built with g++-multilib's 32-bit headers and run on DOSBox
+# under Xvfb, its pictures read with Pillow.
 # The window tests run under Xvfb, which needs the keyboard compiler and maps
 # to take xdotool's keys. The package stage builds the Debian package
 # (dpkg-buildpackage, debhelper; fakeroot when not root), checks it with
@@ -19,6 +21,7 @@ web_packages=(cmake make emscripten)
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
                xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
                desktop-file-utils appstream mandoc
+               g++-multilib dosbox python3-pil
                build-essential dpkg-dev debhelper fakeroot lintian
                chromium chromium-driver python3-selenium "${web_packages[@]}")
 

@@ -20,6 +20,11 @@ cmake --preset dev >/dev/null
 cmake --build --preset dev -j"$jobs"
 ctest --preset dev -j"$jobs"
 
+echo "== the DOS program on DOSBox, against the debug build's headless host"
+cmake --preset dos >/dev/null
+cmake --build --preset dos -j"$jobs"
+time /usr/bin/python3 tests/dos/dosbox_test.py build/dos build/dev/testmanette build/dos/dosbox-test
+
 echo "== the program alone, configured without GoogleTest and Google Benchmark"
 # What a user with only the run packages gets: the program, and a line saying
 # why the tests and benchmarks are left out. Only the launcher is built, with
