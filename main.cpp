@@ -1,5 +1,7 @@
 // The launcher: reads the command line, picks a host and runs the tester.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "host/common/launch.h"
 #include "host/common/options.h"
+#include "host/common/stop_signal.h"
 #include "host/headless/headless_host.h"
 
 #ifdef TM_WINDOW_MODULE
@@ -21,9 +24,14 @@ namespace {
 
 // What went to standard output (the text screen, --help, a list) must have
 // reached it: a full disk or a closed pipe is an output that failed.
+int stdout_errno = 0;  // of the first failed write, when it is known
+
 int checked_stdout(int code) {
+    errno = 0;
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
-        std::fputs("testmanette: standard output could not be written\n", stderr);
+        int e = stdout_errno != 0 ? stdout_errno : errno;
+        std::fprintf(stderr, "testmanette: standard output could not be written%s%s\n",
+                     e != 0 ? ": " : "", e != 0 ? std::strerror(e) : "");
         return host::exit_output_error;
     }
     return code;
@@ -107,8 +115,10 @@ static int launch(int argc, char** argv) {
         return host::exit_usage;
     }
     if (options.help || options.version) {
-        std::fputs(options.help ? host::usage_text().c_str() : host::version_text().c_str(),
-                   stdout);
+        errno = 0;
+        if (std::fputs(options.help ? host::usage_text().c_str() : host::version_text().c_str(),
+                       stdout) == EOF)
+            stdout_errno = errno;
         return 0;
     }
     const std::filesystem::path folder = host::launcher_folder(argc > 0 ? argv[0] : nullptr);
@@ -131,5 +141,7 @@ static int launch(int argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    // A closed pipe on standard output or an output is a failed write (74), not a kill.
+    host::ignore_broken_pipe();
     return checked_stdout(launch(argc, argv));
 }

@@ -28,4 +28,9 @@ bool write_dump(const std::filesystem::path& path, const platform::machine& m, s
     return write_output_file(path, d.data(), d.size(), error);
 }
 
+bool write_dump(const output_place& place, const platform::machine& m, std::string* error) {
+    std::vector<std::uint8_t> d = machine_dump(m);
+    return write_output_file(place, d.data(), d.size(), error);
+}
+
 }  // namespace host

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/output_file.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -46,5 +47,6 @@ std::vector<std::uint8_t> machine_dump(const platform::machine& m);
 
 // The dump written to `path`, replacing it; false with a reason in *error.
 bool write_dump(const std::filesystem::path& path, const platform::machine& m, std::string* error);
+bool write_dump(const output_place& place, const platform::machine& m, std::string* error);
 
 }  // namespace host

@@ -27,8 +27,8 @@ struct live_sticks {
     std::optional<controller_state> b;  // nullopt: one stick
 };
 
-// A shot of the replay written to a file; false with a reason in *error.
-using picture_writer = bool (*)(const std::filesystem::path& file, const rgb_image& image,
+// A shot of the replay written to `place`; false with a reason in *error.
+using picture_writer = bool (*)(const output_place& place, const rgb_image& image,
                                 std::string* error);
 
 class input_choice final : private script_sink {
@@ -75,9 +75,9 @@ class input_choice final : private script_sink {
     void key(const platform::keystroke& k) override { deliver(k); }
     void port(const platform::game_port_input&) override {}  // plugged once a frame, after
     const platform::machine& shown() const override { return *m_; }
-    bool write_picture(const std::filesystem::path& file, const rgb_image& image,
+    bool write_picture(const output_place& place, const rgb_image& image,
                        std::string* error) override {
-        return write_picture_(file, image, error);
+        return write_picture_(place, image, error);
     }
 
     const stick_model* model_;

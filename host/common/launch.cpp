@@ -1,5 +1,6 @@
 #include "host/common/launch.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
@@ -103,11 +104,35 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
         return exit_usage;
     }
 
+    // The program's standard output and the screen at the end go through a
+    // stream that waits for a slow reader only until a stop signal.
+    std::FILE* out = streams.out;
+    int out_write_errno = 0;
+#ifndef __EMSCRIPTEN__
+    std::fflush(streams.out);
+    if (int fd = ::fileno(streams.out); fd >= 0) {
+        int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        std::FILE* aware = copy >= 0 ? stop_aware_stream(copy, &out_write_errno) : nullptr;
+        if (aware != nullptr)
+            out = aware;
+        else if (copy >= 0)
+            ::close(copy);
+    }
+#endif
+    struct stream_closer {
+        std::FILE* out;
+        std::FILE* given;
+        ~stream_closer() {
+            if (out != given)
+                std::fclose(out);
+        }
+    } closer{out, streams.out};
+
     platform::machine_config config;
     config.video = options.video;
     config.heap_bytes = options.heap_bytes;
     config.dos_directory = dir;
-    config.standard_output = streams.out;
+    config.standard_output = out;
     if (!options.rom_font.empty()) {
         std::array<std::uint8_t, 2048> font{};
         std::FILE* f = std::fopen(options.rom_font.c_str(), "rb");
@@ -196,11 +221,14 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
         if (!file->is_open())
             continue;
         std::string error;
-        if (write_errno != 0) {
+        // Cut short by a stop signal (a reader that stopped reading): what
+        // was written stays, and the run ends as the signal says.
+        const bool stopped = write_errno == EINTR && pending_stop_signal() != 0;
+        if (write_errno != 0 && !stopped) {
             file->discard();
             error = "cannot write " + path->string() + ": " + std::strerror(write_errno);
         }
-        if (write_errno != 0 || !file->commit(&error)) {
+        if ((write_errno != 0 && !stopped) || (!file->commit(&error) && !file->stopped())) {
             std::fprintf(streams.err, "testmanette: %s: %s\n", option,
                          escaped(error, 2 * quoted_path_length).c_str());
             code = exit_output_error;
@@ -209,9 +237,26 @@ int run_program(const launch_options& options, launch_host& h, run_streams strea
     if (m->geometry().text) {
         // As the screen would have stayed at the prompt.
         std::string screen = text_screen_dump(*m, isatty(fileno(streams.out)) == 1);
-        std::fwrite(screen.data(), 1, screen.size(), streams.out);
+        std::fwrite(screen.data(), 1, screen.size(), out);
     }
-    std::fflush(streams.out);
+    errno = 0;
+    bool failed = std::ferror(out) != 0;
+    if (std::fflush(out) != 0)
+        failed = true;
+    int out_errno = out_write_errno != 0 ? out_write_errno : errno;
+    if (out != streams.out) {
+        closer.out = streams.out;
+        if (std::fclose(out) != 0 && !failed) {
+            failed = true;
+            out_errno = out_write_errno != 0 ? out_write_errno : errno;
+        }
+    }
+    // A reader that stopped reading: the signal's code, not an output error.
+    if (failed && !(out_errno == EINTR && pending_stop_signal() != 0)) {
+        std::fprintf(streams.err, "testmanette: standard output could not be written%s%s\n",
+                     out_errno != 0 ? ": " : "", out_errno != 0 ? std::strerror(out_errno) : "");
+        code = exit_output_error;
+    }
     return code;
 }
 

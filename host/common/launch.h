@@ -107,10 +107,11 @@ int load_played_script(const launch_options& options, std::optional<script>& pla
 // Before the run, for both hosts: an output of the run (--trace, --record, the
 // shots and dumps of `played`) must not overwrite one of its inputs (the
 // --script and --virtual-joystick files, the picture Manette.pcx in the DOS
-// folder), compared by what the file is, not by how it is named; --out must
-// be a folder; a shot or dump of `played` reached through a symbolic link
-// must stay inside its output folder. Returns 0, or exit_usage after a line
-// on err ("FILE:LINE: reason" for a script's line).
+// folder), compared by what the file is, not by how it is named, nor another
+// output (a device such as /dev/null excepted); --out must be a folder; a
+// shot or dump of `played` goes through no symbolic link inside its output
+// folder. Returns 0, or exit_usage after a line on err ("FILE:LINE: reason"
+// for a script's line).
 int check_outputs(const launch_options& options, const script* played, std::FILE* err);
 
 }  // namespace host

@@ -21,7 +21,7 @@ std::uint64_t parse_count(std::string_view option, std::string_view text, std::u
     if (text.empty() || ec == std::errc::invalid_argument || ptr != end)
         throw usage_error(std::string(option) + ": " + quoted(text) + " is not a whole number");
     if (ec == std::errc::result_out_of_range || value < min || value > max)
-        throw usage_error(std::string(option) + ": " + std::string(text) + " is outside " +
+        throw usage_error(std::string(option) + ": " + escaped(text) + " is outside " +
                           std::to_string(min) + ".." + std::to_string(max));
     return value;
 }

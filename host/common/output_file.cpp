@@ -1,12 +1,15 @@
 #include "host/common/output_file.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+
+#include "host/common/stop_signal.h"
 
 namespace host {
 
@@ -23,24 +26,47 @@ std::string reason(int e) {
     return std::strerror(e != 0 ? e : EIO);
 }
 
-// A name of its own in the destination's folder, hidden from a plain listing.
-std::filesystem::path temporary_name(const std::filesystem::path& destination) {
-    std::filesystem::path folder = destination.parent_path();
-    // Appended piece by piece: GCC 12 sees a false overlap in "." + std::string&&.
+// A name of its own beside `leaf`, hidden from a plain listing, within the
+// longest name a folder takes: a long `leaf` is cut for it.
+std::string temporary_name(const std::string& leaf) {
+    std::string tail = ".";
+    tail += std::to_string(::getpid());
+    tail += '.';
+    tail += std::to_string(temporary_serial++);
+    tail += ".tmp";
     std::string name = ".";
-    name += destination.filename().string();
-    name += '.';
-    name += std::to_string(::getpid());
-    name += '.';
-    name += std::to_string(temporary_serial++);
-    name += ".tmp";
-    return folder.empty() ? std::filesystem::path(name) : folder / name;
+    name += leaf.substr(0, std::min(leaf.size(), NAME_MAX - 1 - tail.size()));
+    name += tail;
+    return name;
 }
 
 }  // namespace
 
+output_folder::~output_folder() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool output_folder::open(const std::filesystem::path& folder, std::string* error) {
+    if (fd_ >= 0)
+        ::close(fd_);
+    path_ = folder;
+    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        set_error(error, "cannot open the folder " + folder.string() + ": " + reason(errno));
+        return false;
+    }
+    return true;
+}
+
 output_file::~output_file() {
     discard();
+}
+
+void output_file::close_folder() {
+    if (folder_fd_ >= 0)
+        ::close(folder_fd_);
+    folder_fd_ = -1;
 }
 
 bool output_file::open(const std::filesystem::path& destination, std::string* error) {
@@ -52,64 +78,113 @@ bool output_file::open(const std::filesystem::path& destination, std::string* er
         set_error(error, "cannot create '" + shown + "': not a file name");
         return false;
     }
-
+    // A link to a file: the file is replaced and the link stays.
     struct stat st {};
-    mode_t mode = 0666;
-    bool keep_mode = false;
-    if (::stat(destination.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) {
-            set_error(error, "cannot create " + shown + ": " + reason(EISDIR));
-            return false;
-        }
-        if (!S_ISREG(st.st_mode)) {
-            // A device or a pipe: nothing to replace. No wait for a reader.
-            int fd = ::open(destination.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-            if (fd >= 0)
-                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-            if (fd < 0 || (stream_ = ::fdopen(fd, "wb")) == nullptr) {
-                int e = errno;
-                if (fd >= 0)
-                    ::close(fd);
-                set_error(error, "cannot create " + shown + ": " + reason(e));
-                return false;
-            }
-            return true;
-        }
-        // A link to a file: the file is replaced and the link stays.
+    if (::lstat(destination.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
         std::error_code ec;
         std::filesystem::path target = std::filesystem::canonical(destination, ec);
         if (!ec)
             destination_ = target;
-        mode = st.st_mode & 07777;
-        keep_mode = true;
-    } else if (errno != ENOENT) {
+    }
+    std::filesystem::path folder = destination_.parent_path();
+    folder_fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd_ < 0) {
         set_error(error, "cannot create " + shown + ": " + reason(errno));
         return false;
+    }
+    leaf_ = destination_.filename().string();
+    return create(shown, error);
+}
+
+bool output_file::open(const output_place& place, std::string* error) {
+    discard();
+    destination_ = place.file;
+    write_errno_ = 0;
+    const std::string shown = place.file.string();
+    if (place.folder == nullptr || !place.folder->is_open()) {
+        set_error(error, "cannot create " + shown + ": its output folder could not be opened");
+        return false;
+    }
+    if (place.name.empty() || !place.name.has_filename() || place.name.is_absolute()) {
+        set_error(error, "cannot create '" + shown + "': not a file name");
+        return false;
+    }
+    folder_fd_ = ::fcntl(place.folder->fd(), F_DUPFD_CLOEXEC, 0);
+    if (folder_fd_ < 0) {
+        set_error(error, "cannot create " + shown + ": " + reason(errno));
+        return false;
+    }
+    // Folder by folder from the one opened before, never through a link.
+    for (const std::filesystem::path& part : place.name.parent_path()) {
+        int next =
+            ::openat(folder_fd_, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        int e = errno;
+        struct stat st {};
+        bool link = next < 0 &&
+                    ::fstatat(folder_fd_, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    S_ISLNK(st.st_mode);
+        close_folder();
+        folder_fd_ = next;
+        if (next < 0) {
+            set_error(error, "cannot create " + shown + ": " +
+                                 (link ? part.string() + " is a symbolic link, which no output "
+                                                         "follows inside its folder"
+                                       : reason(e)));
+            return false;
+        }
+    }
+    leaf_ = place.name.filename().string();
+    return create(shown, error);
+}
+
+bool output_file::create(const std::string& shown, std::string* error) {
+    auto fail = [&](const std::string& why) {
+        close_folder();
+        set_error(error, "cannot create " + shown + ": " + why);
+        return false;
+    };
+    struct stat st {};
+    if (::fstatat(folder_fd_, leaf_.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return fail(reason(EISDIR));
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
+            // A device or a pipe: nothing to replace. No wait for a reader.
+            int fd = ::openat(folder_fd_, leaf_.c_str(),
+                              O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW);
+            if (fd >= 0)
+                ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            if (fd >= 0 && (stream_ = stop_aware_stream(fd)) == nullptr)
+                ::close(fd);
+            if (stream_ == nullptr)
+                return fail(reason(errno));
+            close_folder();
+            return true;
+        }
+    } else if (errno != ENOENT) {
+        return fail(reason(errno));
     }
 
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary_ = temporary_name(destination_);
-        fd = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary_ = temporary_name(leaf_);
+        fd = ::openat(folder_fd_, temporary_.c_str(),
+                      O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
     }
     if (fd < 0) {
         int e = errno;
         temporary_.clear();
-        set_error(error, "cannot create " + shown + ": " + reason(e));
-        return false;
+        // The file itself may be there (/proc/self/mem): its folder refuses the new one.
+        return fail("no new file can be made in its folder to replace it (" + reason(e) + ")");
     }
-    if (keep_mode)
-        (void)::fchmod(fd, mode);  // best effort: the old file's permissions
-    stream_ = ::fdopen(fd, "wb");
+    stream_ = stop_aware_stream(fd);
     if (stream_ == nullptr) {
         int e = errno;
         ::close(fd);
-        ::unlink(temporary_.c_str());
+        ::unlinkat(folder_fd_, temporary_.c_str(), 0);
         temporary_.clear();
-        set_error(error, "cannot create " + shown + ": " + reason(e));
-        return false;
+        return fail(reason(e));
     }
     return true;
 }
@@ -140,6 +215,10 @@ bool output_file::write(std::string_view bytes) {
     return write(bytes.data(), bytes.size());
 }
 
+bool output_file::stopped() const {
+    return write_errno_ == EINTR && pending_stop_signal() != 0;
+}
+
 bool output_file::commit(std::string* error) {
     const std::string shown = destination_.string();
     if (stream_ == nullptr) {
@@ -154,16 +233,18 @@ bool output_file::commit(std::string* error) {
         write_errno_ = errno != 0 ? errno : EIO;
     stream_ = nullptr;
     if (write_errno_ == 0 && !temporary_.empty() &&
-        ::rename(temporary_.c_str(), destination_.c_str()) != 0)
+        ::renameat(folder_fd_, temporary_.c_str(), folder_fd_, leaf_.c_str()) != 0)
         write_errno_ = errno != 0 ? errno : EIO;
     if (write_errno_ != 0) {
         if (!temporary_.empty())
-            ::unlink(temporary_.c_str());
+            ::unlinkat(folder_fd_, temporary_.c_str(), 0);
         temporary_.clear();
+        close_folder();
         set_error(error, "cannot write " + shown + ": " + reason(write_errno_));
         return false;
     }
     temporary_.clear();
+    close_folder();
     return true;
 }
 
@@ -173,15 +254,25 @@ void output_file::discard() {
         stream_ = nullptr;
     }
     if (!temporary_.empty()) {
-        ::unlink(temporary_.c_str());
+        ::unlinkat(folder_fd_, temporary_.c_str(), 0);
         temporary_.clear();
     }
+    close_folder();
 }
 
 bool write_output_file(const std::filesystem::path& destination, const void* data, std::size_t size,
                        std::string* error) {
     output_file f;
     if (!f.open(destination, error))
+        return false;
+    f.write(data, size);
+    return f.commit(error);
+}
+
+bool write_output_file(const output_place& place, const void* data, std::size_t size,
+                       std::string* error) {
+    output_file f;
+    if (!f.open(place, error))
         return false;
     f.write(data, size);
     return f.commit(error);

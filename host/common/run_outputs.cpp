@@ -1,4 +1,6 @@
 // The checks made before a run on what it will write: see check_outputs.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -50,34 +52,33 @@ const run_input* overwritten_input(const std::filesystem::path& output,
     return nullptr;
 }
 
-// Whether two outputs, which need not exist yet, are the same file.
+// Whether two outputs, which need not exist yet, are the same file. A
+// device (/dev/null) is no file of its own: any number of outputs may go there.
 bool same_place(const std::filesystem::path& a, const std::filesystem::path& b) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(a, b, ec) && !ec)
-        return true;
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino && !S_ISCHR(sa.st_mode);
     std::error_code ea, eb;
     std::filesystem::path ca = std::filesystem::weakly_canonical(a, ea);
     std::filesystem::path cb = std::filesystem::weakly_canonical(b, eb);
     return !ea && !eb && ca == cb;
 }
 
-// Whether `file`, its links followed, lies inside `folder`.
-bool stays_inside(const std::filesystem::path& file, const std::filesystem::path& folder) {
-    std::error_code ec;
-    std::filesystem::path f = std::filesystem::weakly_canonical(file, ec);
-    if (ec)
-        return true;  // cannot be told: the write itself will say
-    std::filesystem::path d = std::filesystem::weakly_canonical(folder, ec);
-    if (ec)
-        return true;
-    auto fi = f.begin();
-    for (auto di = d.begin(); di != d.end(); ++di, ++fi) {
-        if (di->empty())
-            continue;  // the trailing "" of a folder name ending in '/'
-        if (fi == f.end() || *fi != *di)
-            return false;
+// The first folder of `name` below `folder` that is a symbolic link, or an
+// empty path: outputs inside the folder follow none (output_file.h).
+std::filesystem::path link_on_the_way(const std::filesystem::path& folder,
+                                      const std::filesystem::path& name) {
+    std::filesystem::path at = folder;
+    std::filesystem::path walked;
+    for (const std::filesystem::path& part : name.parent_path()) {
+        at /= part;
+        walked /= part;
+        std::error_code ec;
+        if (std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)))
+            return walked;
     }
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -99,6 +100,8 @@ int check_outputs(const launch_options& options, const script* played, std::FILE
         inputs.push_back({options.virtual_joystick, "the virtual joystick's script"});
     if (!options.virtual_joystick_b.empty())
         inputs.push_back({options.virtual_joystick_b, "the second virtual joystick's script"});
+    if (!options.rom_font.empty())
+        inputs.push_back({options.rom_font, "the ROM font"});
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dos_folder, ec))
         if (lower_case(entry.path().filename().string()) == "manette.pcx")
@@ -134,18 +137,27 @@ int check_outputs(const launch_options& options, const script* played, std::FILE
             }
     if (played == nullptr)
         return 0;
-    for (const auto* lines : {&played->timed, &played->at_end}) {
-        for (const script_event& e : *lines) {
-            if (e.command != script_command::shot && e.command != script_command::dump)
+    for (const script_lines* lines : {&played->timed, &played->at_end}) {
+        for (std::size_t i = 0; i < lines->size(); ++i) {
+            if (lines->command(i) != script_command::shot &&
+                lines->command(i) != script_command::dump)
                 continue;
+            const script_event e = (*lines)[i];
             std::string who = shown_path(played->source) + ":" + std::to_string(e.line);
             if (const run_input* in = overwritten_input(e.file, inputs, dos_folder))
                 return refuse(who, e.file, *in);
-            if (!stays_inside(e.file, played->output_folder)) {
-                std::fprintf(
-                    err, "%s: %s leads out of the output folder %s through a link\n", who.c_str(),
-                    host::quoted(e.file.string(), quoted_path_length).c_str(),
-                    host::quoted(played->output_folder.string(), quoted_path_length).c_str());
+            for (const auto& [file, option] : named)
+                if (!file->empty() && same_place(e.file, *file)) {
+                    std::fprintf(err, "%s: %s is the file of %s: one would replace the other\n",
+                                 who.c_str(),
+                                 host::quoted(e.file.string(), quoted_path_length).c_str(), option);
+                    return exit_usage;
+                }
+            if (std::filesystem::path link = link_on_the_way(played->output_folder, e.name);
+                !link.empty()) {
+                std::fprintf(err, "%s: %s goes through a link (%s) that an output never follows\n",
+                             who.c_str(), host::quoted(e.file.string(), quoted_path_length).c_str(),
+                             host::quoted(link.string(), quoted_path_length).c_str());
                 return exit_usage;
             }
         }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <limits>
 
 #include "host/common/options.h"
 #include "host/common/quoted.h"
@@ -23,6 +24,112 @@ script_error::script_error(std::string file, std::size_t line, std::string reaso
       file_(std::move(file)),
       line_(line),
       reason_(std::move(reason)) {}
+
+script_event script_lines::operator[](std::size_t i) const {
+    const packed_line& p = packed_[i];
+    script_event e;
+    e.line = p.line;
+    e.at_end = at_end_;
+    e.frame = p.frame;
+    e.command = static_cast<script_command>(p.command);
+    switch (e.command) {
+        case script_command::counts:
+            e.counts = counts_[p.index];
+            break;
+        case script_command::stick:
+            for (std::size_t k = 0; k < 4; ++k)
+                if (double v = axes_[p.index][k]; !std::isnan(v))
+                    e.axes[k] = v;
+            break;
+        case script_command::lines:
+            e.lines = static_cast<std::uint8_t>(p.small);
+            break;
+        case script_command::press:
+        case script_command::release:
+            for (std::size_t b = 0; b < 6; ++b)
+                e.buttons[b] = (p.small >> b & 1) != 0;
+            break;
+        case script_command::hat:
+            e.hat_index = static_cast<std::uint8_t>(p.small >> 8);
+            e.hat = static_cast<hat_position>(p.small & 0xFF);
+            break;
+        case script_command::key:
+            e.key = {static_cast<std::uint8_t>(p.small >> 8),
+                     static_cast<std::uint8_t>(p.small & 0xFF)};
+            break;
+        case script_command::shot:
+        case script_command::dump:
+            e.name = names_[p.index];
+            e.file = folder_ / e.name;
+            break;
+        case script_command::unplug:
+        case script_command::plug:
+            break;
+    }
+    return e;
+}
+
+script_event script_lines::at(std::size_t i) const {
+    if (i >= size())
+        throw std::out_of_range("script_lines::at");
+    return (*this)[i];
+}
+
+void script_lines::push_back(const script_event& e, const std::filesystem::path& folder) {
+    packed_line p{};
+    p.frame = e.frame;
+    p.command = static_cast<std::uint8_t>(e.command);
+    p.line = static_cast<std::uint32_t>(e.line);
+    switch (e.command) {
+        case script_command::counts:
+            p.index = static_cast<std::uint32_t>(counts_.size());
+            counts_.push_back(e.counts);
+            break;
+        case script_command::stick: {
+            p.index = static_cast<std::uint32_t>(axes_.size());
+            std::array<double, 4> a{};
+            for (std::size_t k = 0; k < 4; ++k)
+                a[k] = e.axes[k] ? *e.axes[k] : std::numeric_limits<double>::quiet_NaN();
+            axes_.push_back(a);
+            break;
+        }
+        case script_command::lines:
+            p.small = e.lines;
+            break;
+        case script_command::press:
+        case script_command::release:
+            for (std::size_t b = 0; b < 6; ++b)
+                if (e.buttons[b])
+                    p.small |= 1u << b;
+            break;
+        case script_command::hat:
+            p.small = static_cast<std::uint16_t>(e.hat_index << 8 | static_cast<unsigned>(e.hat));
+            break;
+        case script_command::key:
+            p.small = static_cast<std::uint16_t>(e.key.scan << 8 | e.key.character);
+            break;
+        case script_command::shot:
+        case script_command::dump:
+            if (names_.empty())
+                folder_ = folder;
+            p.index = static_cast<std::uint32_t>(names_.size());
+            names_.push_back(e.name.string());
+            break;
+        case script_command::unplug:
+        case script_command::plug:
+            break;
+    }
+    packed_.push_back(p);
+}
+
+void script_lines::shrink_to_fit() {
+    // Only when much is spare: a copy costs the lines' size again for a moment.
+    if (packed_.capacity() - packed_.size() > packed_.size() / 4)
+        packed_.shrink_to_fit();
+    counts_.shrink_to_fit();
+    axes_.shrink_to_fit();
+    names_.shrink_to_fit();
+}
 
 namespace {
 
@@ -142,7 +249,7 @@ class line_parser {
         if (ec == std::errc::invalid_argument || ptr != w.data() + w.size())
             fail(quoted(w) + " is neither a frame number nor 'end'");
         if (ec == std::errc::result_out_of_range || v > max_frame_number)
-            fail("frame " + std::string(w) + " is too large (at most " +
+            fail("frame " + escaped(w) + " is too large (at most " +
                  std::to_string(max_frame_number) + ")");
         return v;
     }
@@ -152,8 +259,8 @@ class line_parser {
             return -1;
         std::int32_t v = 0;
         auto [ptr, ec] = std::from_chars(w.data(), w.data() + w.size(), v);
-        if (ec == std::errc::result_out_of_range && !w.empty() && w[0] != '-')
-            fail("count " + std::string(w) + " is too large");
+        if (ec == std::errc::result_out_of_range && ptr == w.data() + w.size() && w[0] != '-')
+            fail("count " + escaped(w) + " is too large");
         if (ec != std::errc{} || ptr != w.data() + w.size() || v < 0)
             fail(quoted(w) + " is neither a count (0 or more) nor '-'");
         return v;
@@ -166,7 +273,7 @@ class line_parser {
         if (!read_double(w, v) || !std::isfinite(v))
             fail(quoted(w) + " is neither a position nor '-'");
         if (v < -1.0 || v > 1.0)
-            fail("position " + std::string(w) + " is outside -1..1");
+            fail("position " + escaped(w) + " is outside -1..1");
         return v;
     }
 
@@ -179,8 +286,9 @@ class line_parser {
         return v;
     }
 
-    // A script may come from someone else: what it writes stays in its output folder.
-    std::filesystem::path output(std::string_view w, const std::filesystem::path& folder) const {
+    // A script may come from someone else: what it writes stays in its output
+    // folder. The name inside it, without "." or "..".
+    std::filesystem::path output(std::string_view w) const {
         std::filesystem::path p{std::string(w)};
         if (p.has_root_name() || p.has_root_directory())
             fail(quoted(w) + " is an absolute path: a script writes only inside its output folder");
@@ -190,7 +298,7 @@ class line_parser {
         if (p.filename().empty() || n.filename().empty() || n.filename() == "." ||
             n.filename() == "..")
             fail(quoted(w) + " names a folder, not a file");
-        return folder / n;
+        return n;
     }
 
   private:
@@ -227,6 +335,12 @@ script parse_script(std::string_view text, const std::string& file_name,
     script s;
     s.source = file_name;
     s.output_folder = output_folder;
+    // Room for every line at once, so that the lines are never copied while
+    // they grow: a line is at least "0 plug" and its end.
+    std::size_t line_ends = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (!text.empty() && text.back() != '\n')
+        ++line_ends;
+    s.timed.reserve(std::min(line_ends, text.size() / 7 + 1));
     std::uint64_t last_frame = 0;
     std::size_t line_number = 0;
     std::size_t pos = 0;
@@ -325,15 +439,18 @@ script parse_script(std::string_view text, const std::string& file_name,
                 if (ext != ".png")
                     p.fail("a shot is a PNG picture: its name ends in .png");
             }
-            e.file = p.output(args[0], output_folder);
+            e.name = p.output(args[0]);
+            e.file = output_folder / e.name;
         } else {
             p.fail("unknown command " + quoted(cmd));
         }
 
         if (e.at_end && e.command != script_command::shot && e.command != script_command::dump)
             p.fail("only shot and dump can run at the end");
-        (e.at_end ? s.at_end : s.timed).push_back(std::move(e));
+        (e.at_end ? s.at_end : s.timed).push_back(e, output_folder);
     }
+    s.timed.shrink_to_fit();
+    s.at_end.shrink_to_fit();
     return s;
 }
 

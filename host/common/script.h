@@ -26,6 +26,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -53,6 +54,7 @@ enum class script_command : std::uint8_t {
     dump,
 };
 
+// One line of a script, as the code that plays it reads it.
 struct script_event {
     std::size_t line = 0;  // 1-based line of the script
     bool at_end = false;   // "end" instead of a frame
@@ -66,14 +68,77 @@ struct script_event {
     std::uint8_t hat_index = 0;                          // hat: 0 for hat 1
     hat_position hat = hat_position::centre;
     platform::keystroke key{};
-    std::filesystem::path file;  // shot, dump: already placed in the output folder
+    std::filesystem::path name;  // shot, dump: the file inside the output folder
+    std::filesystem::path file;  // shot, dump: the output folder / name
+};
+
+// The lines of a script, held compactly: a long recording of "0 plug" or
+// "0 stick" lines takes a small multiple of the file's size. Each line is 16
+// bytes; stick positions, raw counts and file names are kept beside them.
+// Reading a line builds its script_event.
+class script_lines {
+  public:
+    script_lines(bool at_end = false) : at_end_(at_end) {}
+
+    std::size_t size() const { return packed_.size(); }
+    bool empty() const { return packed_.empty(); }
+    script_event operator[](std::size_t i) const;
+    script_event at(std::size_t i) const;  // std::out_of_range past the end
+    script_event front() const { return (*this)[0]; }
+    script_event back() const { return (*this)[size() - 1]; }
+    // Without building the whole line.
+    std::uint64_t frame(std::size_t i) const { return packed_[i].frame; }
+    script_command command(std::size_t i) const {
+        return static_cast<script_command>(packed_[i].command);
+    }
+
+    class iterator {
+      public:
+        using value_type = script_event;
+        using difference_type = std::ptrdiff_t;
+        iterator(const script_lines* lines, std::size_t i) : lines_(lines), i_(i) {}
+        script_event operator*() const { return (*lines_)[i_]; }
+        iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        bool operator==(const iterator& o) const { return i_ == o.i_; }
+
+      private:
+        const script_lines* lines_;
+        std::size_t i_;
+    };
+    iterator begin() const { return {this, 0}; }
+    iterator end() const { return {this, size()}; }
+
+    // `e` with its name inside `folder` (shot and dump), whose file is folder / name.
+    void push_back(const script_event& e, const std::filesystem::path& folder);
+    void reserve(std::size_t n) { packed_.reserve(n); }
+    void shrink_to_fit();
+
+  private:
+    struct packed_line {
+        std::uint64_t frame : 40;   // at most max_frame_number, below 2^40
+        std::uint64_t command : 8;  // script_command
+        std::uint64_t small : 16;   // lines, buttons, hat, or the key's two bytes
+        std::uint32_t line = 0;     // a 16 MB file has fewer lines than 2^32
+        std::uint32_t index = 0;    // into counts_, axes_ or names_
+    };
+    static_assert(sizeof(packed_line) == 16);
+
+    bool at_end_ = false;
+    std::vector<packed_line> packed_;
+    std::vector<std::array<std::int32_t, 4>> counts_;
+    std::vector<std::array<double, 4>> axes_;  // NaN for an absent axis
+    std::vector<std::string> names_;
+    std::filesystem::path folder_;
 };
 
 struct script {
     std::string source;                   // the file name, for messages
     std::filesystem::path output_folder;  // where its shots and dumps go
-    std::vector<script_event> timed;      // in the order of the file, frames non-decreasing
-    std::vector<script_event> at_end;     // "end" lines, in the order of the file
+    script_lines timed{false};            // in the order of the file, frames non-decreasing
+    script_lines at_end{true};            // "end" lines, in the order of the file
 };
 
 // A refused script: what() reads "FILE:LINE: reason" (LINE 0 when the file
@@ -97,8 +162,8 @@ script parse_script(std::string_view text, const std::string& file_name,
                     const std::filesystem::path& output_folder);
 
 // The most bytes a script file may hold: an hour and a half of a window
-// recording with the stick moving in every frame, while the parsed events
-// stay within a few hundred megabytes.
+// recording with the stick moving in every frame; the parsed lines take a
+// few times as much.
 inline constexpr std::size_t max_script_bytes = 16 * 1024 * 1024;
 
 // The bytes of a script file: a script_error (line 0) when it is not a plain

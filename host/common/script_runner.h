@@ -4,6 +4,11 @@
 // the host through a small sink. A shot or a dump that cannot be written is
 // reported as "FILE:LINE: reason" and the run goes on, so that later
 // pictures still come; the exit code tells (exit_code).
+//
+// The output folder is opened once, when the runner is made: every shot and
+// dump is made inside it, following no link (output_file.h). The runner looks
+// at the stop signal before each line: once one is pending, run_due and
+// run_at_end return without running more, and the host ends the run.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "host/common/output_file.h"
 #include "host/common/screen.h"
 #include "host/common/script.h"
 #include "host/common/scripted_stick.h"
@@ -32,9 +38,9 @@ class script_sink {
     virtual void port(const platform::game_port_input& input) = 0;
     // The machine whose screen a shot takes and whose state a dump holds.
     virtual const platform::machine& shown() const = 0;
-    // A shot's picture written to `file` (the native hosts write PNG);
+    // A shot's picture written to `place` (the native hosts write PNG);
     // false with a reason in *error.
-    virtual bool write_picture(const std::filesystem::path& file, const rgb_image& image,
+    virtual bool write_picture(const output_place& place, const rgb_image& image,
                                std::string* error) = 0;
 };
 
@@ -48,9 +54,9 @@ class script_runner {
     // Applies the next timed line (the runner moves past it first, so the
     // sink may come back into the runner).
     void run_next(script_sink& sink);
-    // Applies every timed line due at or before `frame`.
+    // Applies every timed line due at or before `frame`, until a stop signal.
     void run_due(std::uint64_t frame, script_sink& sink);
-    // Applies the "end" lines, once the program has ended.
+    // Applies the "end" lines, once the program has ended, until a stop signal.
     void run_at_end(script_sink& sink);
 
     bool finished() const { return next_ >= script_.timed.size(); }
@@ -66,6 +72,7 @@ class script_runner {
   private:
     void apply(const script_event& e, script_sink& sink);
     void output_failed(const script_event& e, const std::string& reason);
+    output_place place_of(const script_event& e) const;
 
     script script_;
     const stick_model* model_;
@@ -74,10 +81,11 @@ class script_runner {
     std::size_t keys_left_ = 0;
     scripted_stick stick_{};
     bool output_error_ = false;
+    output_folder folder_;
 };
 
-// The first line of `s` whose command is not one of `allowed`, or nullptr.
-const script_event* first_line_outside(const script& s,
-                                       std::initializer_list<script_command> allowed);
+// The first line of `s` whose command is not one of `allowed`, if any.
+std::optional<script_event> first_line_outside(const script& s,
+                                               std::initializer_list<script_command> allowed);
 
 }  // namespace host

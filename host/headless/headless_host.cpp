@@ -14,6 +14,7 @@ constexpr std::uint64_t never = std::numeric_limits<std::uint64_t>::max();
 headless_host::headless_host(script s, const stick_model& model, std::uint64_t frame_budget,
                              std::FILE* err)
     : runner_(std::move(s), model, err),
+      err_(err),
       budget_frames_(frame_budget),
       budget_us_(platform::frame_start_us(frame_budget)) {
     update_next_check();
@@ -28,7 +29,13 @@ void headless_host::attach(platform::machine& m) {
 
 int headless_host::finish(platform::machine& m, int code) {
     m_ = &m;
+    // A signal that ended the program skips the end lines too; one that comes
+    // while they run stops them.
     runner_.run_at_end(*this);
+    if (int sig = pending_stop_signal(); sig != 0 && code != stop_signal_exit_code(sig)) {
+        std::fprintf(err_, "testmanette: %s\n", stop_signal_reason(sig));
+        return stop_signal_exit_code(sig);
+    }
     return runner_.exit_code(code);
 }
 
@@ -75,8 +82,10 @@ void headless_host::run_due_events() {
         return;
     std::uint64_t due_us = std::min(now_us_, budget_us_);
     for (std::optional<std::uint64_t> f = runner_.next_frame();
-         f && platform::frame_start_us(*f) <= due_us; f = runner_.next_frame())
+         f && platform::frame_start_us(*f) <= due_us; f = runner_.next_frame()) {
+        check_stop_signal();
         runner_.run_next(*this);
+    }
     update_next_check();
 }
 
@@ -86,9 +95,9 @@ void headless_host::update_next_check() {
     next_check_us_ = std::min(next_event_us_, budget_us_ + 1);
 }
 
-bool headless_host::write_picture(const std::filesystem::path& file, const rgb_image& image,
+bool headless_host::write_picture(const output_place& place, const rgb_image& image,
                                   std::string* error) {
-    return write_png(file.string(), image, error);
+    return write_png(place, image, error);
 }
 
 void headless_host::refresh_port() {

@@ -67,10 +67,11 @@ class headless_host final : public launch_host, private script_sink {
     void key(const platform::keystroke& k) override { m_->push_key(k); }
     void port(const platform::game_port_input& input) override { m_->plug_game_port(input); }
     const platform::machine& shown() const override { return *m_; }
-    bool write_picture(const std::filesystem::path& file, const rgb_image& image,
+    bool write_picture(const output_place& place, const rgb_image& image,
                        std::string* error) override;
 
     script_runner runner_;
+    std::FILE* err_;
     platform::machine* m_ = nullptr;
 
     std::uint64_t now_us_ = 0;

@@ -100,4 +100,11 @@ bool write_png(const std::string& path, const rgb_image& image, std::string* err
     return write_output_file(path, bytes.data(), bytes.size(), error);
 }
 
+bool write_png(const output_place& place, const rgb_image& image, std::string* error) {
+    std::vector<std::uint8_t> bytes;
+    if (!encode_png(image, bytes, error))
+        return false;
+    return write_output_file(place, bytes.data(), bytes.size(), error);
+}
+
 }  // namespace host

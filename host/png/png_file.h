@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/output_file.h"
 #include "host/common/screen.h"
 
 namespace host {
@@ -17,5 +18,7 @@ bool encode_png(const rgb_image& image, std::vector<std::uint8_t>& png, std::str
 // encode_png written to `path`, replacing it. False with a readable reason in
 // *error (when given) if the picture is empty or the file cannot be written.
 bool write_png(const std::string& path, const rgb_image& image, std::string* error);
+// The same inside an output folder (a script's shot).
+bool write_png(const output_place& place, const rgb_image& image, std::string* error);
 
 }  // namespace host

@@ -54,10 +54,10 @@ virtual_joystick::virtual_joystick(script s, bool gamepad, std::string_view suff
     : script_(std::move(s)),
       gamepad_(gamepad),
       name_(std::string(gamepad ? virtual_pad_name : virtual_name) + std::string(suffix)) {
-    const script_event* bad = first_line_outside(
+    std::optional<script_event> bad = first_line_outside(
         script_, {script_command::stick, script_command::press, script_command::release,
                   script_command::hat, script_command::unplug, script_command::plug});
-    if (bad != nullptr)
+    if (bad)
         throw script_error(script_.source, bad->line,
                            "a virtual joystick takes only stick, press, release, hat, unplug "
                            "and plug lines");

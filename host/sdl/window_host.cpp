@@ -28,8 +28,8 @@ void report_first_frame() {
 }
 
 // A replay's shots are PNG files.
-bool write_shot(const std::filesystem::path& file, const rgb_image& image, std::string* error) {
-    return write_png(file.string(), image, error);
+bool write_shot(const output_place& place, const rgb_image& image, std::string* error) {
+    return write_png(place, image, error);
 }
 
 // Keys that type nothing by themselves: they do not close a failed run's

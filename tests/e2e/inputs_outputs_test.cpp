@@ -3,6 +3,7 @@
 // a file, a standard output that fails, and signals in the middle of a run.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -38,8 +39,10 @@ struct finished {
 };
 
 struct launch_setup {
-    std::string out;        // standard output: this file (default: a file of the test)
-    rlim_t file_limit = 0;  // RLIMIT_FSIZE when not 0
+    std::string out;              // standard output: this file (default: a file of the test)
+    rlim_t file_limit = 0;        // RLIMIT_FSIZE when not 0
+    int out_fd = -1;              // standard output: this descriptor instead of a file
+    bool ignore_hang_up = false;  // as nohup starts it
 };
 
 class InputsOutputs : public testing::Test {
@@ -76,13 +79,17 @@ class InputsOutputs : public testing::Test {
         pid_t pid = ::fork();
         if (pid == 0) {
             int in_fd = ::open("/dev/null", O_RDONLY);
-            int out_fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int out_fd = setup.out_fd >= 0
+                             ? setup.out_fd
+                             : ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             int err_fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (in_fd < 0 || out_fd < 0 || err_fd < 0)
                 ::_exit(200);
             ::dup2(in_fd, 0);
             ::dup2(out_fd, 1);
             ::dup2(err_fd, 2);
+            if (setup.ignore_hang_up)
+                ::signal(SIGHUP, SIG_IGN);
             if (setup.file_limit != 0) {
                 // A write past the limit fails with EFBIG instead of a signal.
                 ::signal(SIGXFSZ, SIG_IGN);
@@ -110,6 +117,35 @@ class InputsOutputs : public testing::Test {
 
     finished run(const std::vector<std::string>& args, const launch_setup& setup = {}) {
         return wait_for(start(args, setup));
+    }
+
+    // Whether the run has ended, without collecting it.
+    static bool ended(pid_t pid) {
+        siginfo_t info{};
+        return ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+               info.si_pid == pid;
+    }
+
+    // Until `ready()` holds, or the run ends (a minute at most): whether it held.
+    template <typename F>
+    static bool wait_until(pid_t pid, F ready) {
+        for (int tries = 0; tries < 60'000; ++tries) {
+            if (ready())
+                return true;
+            if (ended(pid))
+                return ready();
+            ::usleep(1000);
+        }
+        return false;
+    }
+
+    // The end of a run that was sent a signal: a minute at most, then it is killed.
+    finished wait_for_end(pid_t pid) {
+        if (!wait_until(pid, [&] { return ended(pid); })) {
+            ::kill(pid, SIGKILL);
+            ADD_FAILURE() << "the run did not end within a minute of the signal";
+        }
+        return wait_for(pid);
     }
 
     // The arguments of a headless run of `script_text`, kept as NAME.script in the
@@ -338,9 +374,155 @@ TEST_F(InputsOutputs, SignalsEndAHeadlessRunWithWholeOutputs) {
             ++lines;
         }
         EXPECT_GT(lines, 1u);
-        EXPECT_EQ(fs::file_size(dir_ / "end.bin"), 72364u);
+        // The signal ends the run at once: the end lines with it.
+        EXPECT_FALSE(fs::exists(dir_ / "end.bin"));
         EXPECT_EQ(hidden_files(dir_), std::vector<std::string>{});
     }
+}
+
+// The reading end of a FIFO that a test drains when it chooses: a run that
+// writes into it waits once the pipe is full, at a point the test can see.
+class fifo_reader {
+  public:
+    explicit fifo_reader(const fs::path& p) {
+        if (::mkfifo(p.c_str(), 0644) == 0)
+            fd_ = ::open(p.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    }
+    ~fifo_reader() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool is_open() const { return fd_ >= 0; }
+    // The writer has filled the pipe: its next write waits.
+    bool full() const {
+        int queued = 0;
+        return ::ioctl(fd_, FIONREAD, &queued) == 0 && queued >= ::fcntl(fd_, F_GETPIPE_SZ);
+    }
+    // Reads until the writer has closed its end.
+    void drain_to_the_end(pid_t pid) {
+        char buffer[4096];
+        for (int tries = 0; tries < 60'000; ++tries) {
+            ssize_t r = ::read(fd_, buffer, sizeof buffer);
+            if (r == 0)
+                return;
+            if (r < 0 && errno != EAGAIN)
+                return;
+            if (r < 0)
+                ::usleep(1000);
+        }
+        ADD_FAILURE() << "the writer of the FIFO never closed it (run " << pid << ")";
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+bool whole_png(const std::string& bytes) {
+    static const std::string iend("IEND\xae\x42\x60\x82", 8);
+    return bytes.starts_with("\x89PNG") && bytes.ends_with(iend);
+}
+
+// A SIGTERM while the run goes through many lines with no program step
+// between them, or waits on a reader that does not read: the run ends at
+// once with 143, the outputs written before are whole, and none comes after.
+// Each run waits on the full FIFO `pipe` at a known point, and is sent the
+// signal there.
+TEST_F(InputsOutputs, ASignalEndsLongWorkAtOnce) {
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += "LATER shot s" + std::to_string(i) + ".png\n";
+    auto at = [&](const std::string& frame) {
+        std::string lines = many;
+        for (std::size_t p = lines.find("LATER"); p != std::string::npos; p = lines.find("LATER"))
+            lines.replace(p, 5, frame);
+        return lines;
+    };
+    struct row {
+        const char* what;
+        std::string script;
+        bool trace;  // the pipe is the trace, not a dump
+    };
+    const row rows[] = {
+        {"end lines", "0 stick 0 0 0 0\nend shot first.png\nend dump pipe\n" + at("end"), false},
+        {"many lines at one frame",
+         "0 stick 0 0 0 0\n5 key enter\n10 shot first.png\n10 dump pipe\n" + at("10"), false},
+        {"the lines left once the keys are used up",
+         "0 stick 0 0 0 0\n10 shot first.png\n20 dump pipe\n" + at("30"), false},
+        {"a trace into a pipe", "0 stick 0.5 0 0 0\n5 key enter\n", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "dos");
+        fs::copy_file(fs::path(launcher_).parent_path() / "Manette.pcx",
+                      dir_ / "dos" / "Manette.pcx");
+        fifo_reader pipe(dir_ / "pipe");
+        ASSERT_TRUE(pipe.is_open());
+        std::vector<std::string> extra = {"--frames", "100"};
+        if (r.trace)
+            extra = {"--trace", (dir_ / "pipe").string(), "--frames", "1000000000"};
+        pid_t pid = start(headless(r.script, extra));
+        ASSERT_GT(pid, 0);
+        bool waiting = wait_until(pid, [&] { return pipe.full(); });
+        if (!waiting) {
+            ::kill(pid, SIGKILL);
+            finished f = wait_for(pid);
+            FAIL() << "the run never filled the pipe: " << f.code << " " << f.err;
+        }
+        ASSERT_EQ(::kill(pid, SIGTERM), 0);
+        finished f = wait_for_end(pid);
+        EXPECT_EQ(f.code, 143);
+        // After the end of the program, for the end lines.
+        EXPECT_TRUE(f.err.ends_with("testmanette: terminated (SIGTERM)\n")) << f.err;
+        if (!r.trace) {
+            EXPECT_TRUE(whole_png(read_text(dir_ / "first.png")));
+        }
+        EXPECT_FALSE(fs::exists(dir_ / "s0.png"));
+        EXPECT_EQ(hidden_files(dir_), std::vector<std::string>{});
+    }
+}
+
+// Started as nohup starts it, a run does not end on SIGHUP: the first signal
+// it hears decides its code, and the SIGTERM sent after the SIGHUP gives 143.
+TEST_F(InputsOutputs, AHangUpIgnoredAtTheStartStaysIgnored) {
+    fifo_reader pipe(dir_ / "pipe");
+    ASSERT_TRUE(pipe.is_open());
+    launch_setup as_nohup;
+    as_nohup.ignore_hang_up = true;
+    pid_t pid = start(headless("0 stick 0.5 0 0 0\n5 key enter\n",
+                               {"--trace", (dir_ / "pipe").string(), "--frames", "1000000000"}),
+                      as_nohup);
+    ASSERT_GT(pid, 0);
+    // Running, its handlers in place: waiting on the pipe.
+    ASSERT_TRUE(wait_until(pid, [&] { return pipe.full(); }));
+    ASSERT_EQ(::kill(pid, SIGHUP), 0);
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    finished f = wait_for_end(pid);
+    EXPECT_EQ(f.code, 143);
+    EXPECT_EQ(f.err, "testmanette: terminated (SIGTERM)\n");
+}
+
+// The output folder is opened once: swapping one of its folders for a link
+// while the run waits on a FIFO sends nothing through the link.
+TEST_F(InputsOutputs, AFolderSwappedForALinkMidRunTakesNothingOutside) {
+    fs::create_directories(dir_ / "out" / "sub");
+    fs::create_directories(dir_ / "outside");
+    fifo_reader pipe(dir_ / "out" / "pipe");
+    ASSERT_TRUE(pipe.is_open());
+    pid_t pid = start(headless(
+        "0 stick 0 0 0 0\n10 dump pipe\n20 shot sub/x.png\n30 dump sub/y.bin\nend dump sub/z.bin\n",
+        {"--out", (dir_ / "out").string()}));
+    ASSERT_GT(pid, 0);
+    ASSERT_TRUE(wait_until(pid, [&] { return pipe.full(); }));
+    fs::rename(dir_ / "out" / "sub", dir_ / "out" / "sub.old");
+    fs::create_directory_symlink(dir_ / "outside", dir_ / "out" / "sub");
+    pipe.drain_to_the_end(pid);
+    finished f = wait_for_end(pid);
+    EXPECT_EQ(f.code, 74) << f.err;
+    EXPECT_NE(f.err.find("sub/x.png: sub is a symbolic link"), std::string::npos) << f.err;
+    EXPECT_NE(f.err.find("sub/z.bin"), std::string::npos) << f.err;
+    EXPECT_TRUE(fs::is_empty(dir_ / "outside"));
+    EXPECT_TRUE(fs::is_empty(dir_ / "out" / "sub.old"));
 }
 
 // What goes to standard output must get there: a full disk is an error.
@@ -364,7 +546,43 @@ TEST_F(InputsOutputs, AStandardOutputThatFailsGivesANonZeroCode) {
         EXPECT_EQ(full.code, 74);
         EXPECT_NE(full.err.find("standard output could not be written"), std::string::npos)
             << full.err;
+        // A pipe whose reader has gone: a failed write too, not a SIGPIPE death.
+        int ends[2];
+        ASSERT_EQ(::pipe(ends), 0);
+        ::close(ends[0]);
+        launch_setup into_pipe;
+        into_pipe.out_fd = ends[1];
+        finished closed = run(r.args, into_pipe);
+        ::close(ends[1]);
+        EXPECT_EQ(closed.code, 74);
+        EXPECT_NE(closed.err.find("standard output could not be written: Broken pipe"),
+                  std::string::npos)
+            << closed.err;
     }
+}
+
+// A script at the size limit is held in a few times its size: 16 MB of
+// "0 plug" lines, the most lines a script can have, under 100 MB at the peak.
+TEST_F(InputsOutputs, AScriptAtTheSizeLimitTakesAFewTimesItsSize) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's own memory would be counted";
+#endif
+    fs::path script = dir_ / "plug.script";
+    {
+        std::ofstream out(script, std::ios::binary);
+        const std::string line = "0 plug\n";
+        for (std::size_t n = 0; n + line.size() <= 16 * 1024 * 1024; n += line.size())
+            out << line;
+    }
+    pid_t pid =
+        start({"--headless", "--dir", (dir_ / "dos").string(), "--script", script.string()});
+    ASSERT_GT(pid, 0);
+    int status = 0;
+    rusage usage{};
+    ASSERT_EQ(::wait4(pid, &status, 0, &usage), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 124) << read_text(dir_ / "run.err");
+    EXPECT_LT(usage.ru_maxrss, 100 * 1024) << "kB at the peak";
 }
 
 }  // namespace

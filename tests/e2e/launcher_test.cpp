@@ -443,6 +443,18 @@ TEST_F(Launcher, TwoOutputsInOneFileAreRefused) {
             << l.err;
         EXPECT_FALSE(fs::exists(t));
     }
+    // A script's shot or dump is an output like the others.
+    for (const char* line : {"5 dump out.jsonl\n", "end dump dos/../out.jsonl\n"}) {
+        launched l = headless(std::string("0 stick 0 0 0 0\n") + line, {"--inspect-log", t});
+        EXPECT_EQ(l.code, 64) << l.err;
+        EXPECT_NE(l.err.find("run.script:2: "), std::string::npos) << l.err;
+        EXPECT_NE(l.err.find("is the file of --inspect-log"), std::string::npos) << l.err;
+        EXPECT_FALSE(fs::exists(t));
+    }
+    // A device is no file of its own: both may go there.
+    launched discarded = headless(
+        "10 key esc\n", {"--stick", "none", "--trace", "/dev/null", "--inspect-log", "/dev/null"});
+    EXPECT_EQ(discarded.code, 1) << discarded.err;
 }
 
 // A script's shots and dumps go to its own folder, or to --out; a name that

@@ -131,7 +131,7 @@ constexpr int pad_numbers = 3 + 16 + 2 * 32;
 constexpr pixel_layout canvas_layout{0, 8, 16, 0xFF000000u};
 
 // The page has nowhere to put a shot (main refuses a script with one).
-bool no_shot(const std::filesystem::path&, const rgb_image&, std::string* error) {
+bool no_shot(const output_place&, const rgb_image&, std::string* error) {
     *error = "the page writes no pictures";
     return false;
 }
@@ -359,7 +359,7 @@ int main(int argc, char** argv) {
     }
     // The page has nowhere to put a shot or a dump.
     if (replay) {
-        if (const host::script_event* bad = host::first_line_outside(
+        if (std::optional<host::script_event> bad = host::first_line_outside(
                 *replay, {host::script_command::counts, host::script_command::stick,
                           host::script_command::lines, host::script_command::press,
                           host::script_command::release, host::script_command::hat,

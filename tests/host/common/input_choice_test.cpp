@@ -30,7 +30,7 @@ struct log final : host::input_record {
     std::vector<std::uint64_t> key_frames;
 };
 
-bool no_picture(const std::filesystem::path&, const host::rgb_image&, std::string* error) {
+bool no_picture(const host::output_place&, const host::rgb_image&, std::string* error) {
     *error = "none";
     return false;
 }

@@ -149,6 +149,20 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
     }
 }
 
+// A number too long to be one is cut in the message like any other text.
+TEST(Options, ANumberOfThousandsOfDigitsIsEchoedCut) {
+    const std::string nines(2000, '9');
+    try {
+        parse({"--frames", nines.c_str()});
+        ADD_FAILURE() << "accepted";
+    } catch (const host::usage_error& e) {
+        std::string m = e.what();
+        EXPECT_EQ(m.rfind("--frames: 999", 0), 0u) << m;
+        EXPECT_NE(m.find("... is outside"), std::string::npos) << m;
+        EXPECT_LT(m.size(), 120u);
+    }
+}
+
 TEST(Options, HelpListsTheStickModelsAndTheVideoCards) {
     std::string help = host::usage_text();
     for (const char* model : {"none", "2a2b", "2a4b", "4a4b", "hat-buttons", "hat-axis4"})

@@ -74,8 +74,7 @@ struct stick_only_sink final : host::script_sink {
     void key(const platform::keystroke&) override {}
     void port(const platform::game_port_input&) override {}
     const platform::machine& shown() const override { std::abort(); }
-    bool write_picture(const std::filesystem::path&, const host::rgb_image&,
-                       std::string*) override {
+    bool write_picture(const host::output_place&, const host::rgb_image&, std::string*) override {
         return false;
     }
 };

@@ -26,9 +26,9 @@ struct recording_sink final : host::script_sink {
     }
     void port(const platform::game_port_input& in) override { ports.push_back(in); }
     const platform::machine& shown() const override { return m_; }
-    bool write_picture(const std::filesystem::path& file, const host::rgb_image& image,
+    bool write_picture(const host::output_place& place, const host::rgb_image& image,
                        std::string* error) override {
-        pictures.push_back(file.filename().string());
+        pictures.push_back(place.file.filename().string());
         sizes.push_back(image.width);
         if (picture_error.empty())
             return true;
@@ -123,12 +123,12 @@ TEST(ScriptRunner, WritesShotsAndDumpsAndTellsEachFailedOutputWithItsLine) {
 
 TEST(FirstLineOutside, FindsWhatAVirtualJoystickCannotDo) {
     host::script s = host::parse_script("0 stick 0 0 0 0\n3 key esc\nend shot a.png\n", "t", ".");
-    const host::script_event* bad =
+    std::optional<host::script_event> bad =
         host::first_line_outside(s, {host::script_command::stick, host::script_command::key});
-    ASSERT_NE(bad, nullptr);
+    ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->line, 3u);  // the end line
     bad = host::first_line_outside(s, {host::script_command::stick});
-    ASSERT_NE(bad, nullptr);
+    ASSERT_TRUE(bad.has_value());
     EXPECT_EQ(bad->line, 2u);
 }
 

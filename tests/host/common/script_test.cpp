@@ -234,6 +234,28 @@ TEST(Script, BadLinesNameTheirLineAndReason) {
     }
 }
 
+// A word echoed in a refusal, a number too, is escaped and cut: a huge number
+// or an escape sequence after one cannot fill or drive the terminal.
+TEST(Script, EchoedNumbersAreEscapedAndCut) {
+    const std::string digits(5000, '9');
+    const std::string rows[] = {
+        "1 counts 1 2 3 99999999999\x1b[2J",
+        digits + " key esc",
+        "1 counts " + digits + " 0 0 0",
+        "1 stick 0 0 0 1.5" + std::string(5000, '0'),
+    };
+    for (const std::string& text : rows) {
+        SCOPED_TRACE(text.substr(0, 40));
+        try {
+            parse(text);
+            ADD_FAILURE() << "accepted";
+        } catch (const script_error& e) {
+            EXPECT_EQ(e.reason().find('\x1b'), std::string::npos) << e.reason();
+            EXPECT_LT(e.reason().size(), 120u) << e.reason();
+        }
+    }
+}
+
 TEST(Script, LoadReadsTheFileAndPlacesOutputsBesideIt) {
     const testing_support::temp_folder folder;
     const std::filesystem::path& dir = folder.path();

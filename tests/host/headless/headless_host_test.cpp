@@ -23,11 +23,15 @@ std::string read_all(std::FILE* f) {
     return s;
 }
 
-// CTest runs each test in its own process, many at once: every rig gets its own folder.
+// CTest runs each test in its own process, many at once: every rig gets its own
+// folder, there before the host opens it.
 std::filesystem::path unique_dir() {
     static int serial = 0;
-    return std::filesystem::path(testing::TempDir()) /
-           ("headless_host_test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::path dir =
+        std::filesystem::path(testing::TempDir()) /
+        ("headless_host_test-" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
+    std::filesystem::create_directories(dir);
+    return dir;
 }
 
 // A headless host and its machine, the script given as text, outputs in a temp folder.
@@ -42,7 +46,6 @@ struct rig {
           err(std::tmpfile()),
           h(host::parse_script(text, "t", dir), *host::find_stick_model(stick), budget, err),
           m(h, {}) {
-        std::filesystem::create_directories(dir);
         platform::set_current(&m);
         h.attach(m);
     }

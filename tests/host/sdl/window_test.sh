@@ -47,7 +47,12 @@ start_display() {
 
 # launch ARGS...: the launcher in a 320x200 window (one screen pixel a pixel).
 launch() {
-    "$launcher" --scale 1 --aspect off "$@" >"$work/app.out" 2>"$work/app.err" &
+    # A script's background job starts with SIGINT ignored, which the launcher
+    # keeps ignored: given back its default, as a terminal's Ctrl+C finds it.
+    (
+        trap - INT
+        exec "$launcher" --scale 1 --aspect off "$@" >"$work/app.out" 2>"$work/app.err"
+    ) &
     app_pid=$!
     window=""
     for _ in $(seq 600); do
