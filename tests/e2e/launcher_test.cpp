@@ -400,6 +400,8 @@ TEST_F(Launcher, AnOutputThatWouldOverwriteAnInputIsRefused) {
         const char* message_part;
     };
     const std::string dos = (dir_ / "dos").string();
+    const std::string font = (dir_ / "font.bin").string();
+    write_text(font, std::string(2048, '\x55'));
     const std::vector<row> rows = {
         {"", {"--trace", (dir_ / "run.script").string()}, "--trace: "},
         {"", {"--trace", (dir_ / "." / "dos" / ".." / "run.script").string()}, "is the script"},
@@ -410,6 +412,8 @@ TEST_F(Launcher, AnOutputThatWouldOverwriteAnInputIsRefused) {
         {"5 dump ./link.script\n", {}, "is the script"},
         {"end dump manette.pcx\n", {"--out", dos}, "run.script:2: "},
         {"5 dump run.script\n", {"--out", (dir_ / "other" / "..").string()}, "is the script"},
+        {"", {"--rom-font", font, "--trace", font}, "is the ROM font"},
+        {"5 dump font.bin\n", {"--rom-font", font}, "is the ROM font"},
     };
     int n = 0;
     for (const row& r : rows) {
