@@ -8,10 +8,11 @@ process may use, e.g. "0-5" or "2,3,6,7,10,11").
 Three headless Chromium run side by side, each on two processors of its own:
   - the page, on its live display;
   - the bare page (bench/web_floor.html) drawing: a 320x200 canvas shown at
-    the page's canvas's size, a 70 Hz timer reading the gamepads, and the
-    whole picture put again on a tick the pad changed, as many times a second
-    as the page draws with the pad moving (measured before the rounds: the
-    page draws only when what it shows changed, not every tick);
+    the page's canvas's size, a 70 Hz timer reading the gamepads, and on a
+    tick the pad changed a band of rows put again from one ImageData, as many
+    frames a second and rows a frame as the page draws with the pad moving
+    (measured before the rounds; a page that does not count its rows, as the
+    one before this benchmark, is given the whole screen, 200 rows);
   - the bare page as a timer only: it reads the gamepads 70 times a second
     and draws nothing after its first frame.
 All three see the same fake pad, moving (every axis on a curve of time, a
@@ -162,6 +163,10 @@ class Browser:
     def frames(self):
         return int(self.js("return document.body.dataset.frames || '0'"))
 
+    def rows(self):
+        """Rows put on the canvas so far (the page before it drew bands counts none)."""
+        return int(self.js("return document.body.dataset.rows || '0'"))
+
     def quit(self):
         self.driver.quit()
 
@@ -236,8 +241,12 @@ def main():
         the_page.wait.until(lambda d: d.execute_script("return document.getElementById('screen').width") == 320)
         the_page.js("window.__moving = true;")
         time.sleep(1.0)
+        rows0, frames0 = the_page.rows(), the_page.frames()
         (_, page_fps), = measure([the_page], 5.0)
-        floor = f"{base}/floor.html?w={width}&h={height}&fps={page_fps:.2f}"
+        page_rows = (the_page.rows() - rows0) / max(1, the_page.frames() - frames0) or 200.0
+        floor = f"{base}/floor.html?w={width}&h={height}&fps={page_fps:.2f}&rows={page_rows:.1f}"
+        print(f"the page with the pad moving: {page_fps:.1f} frames a second, {page_rows:.1f} rows a frame",
+              flush=True)
         rows = []
         for r in range(rounds):
             for i, b in enumerate(browsers):
