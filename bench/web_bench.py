@@ -9,10 +9,12 @@ Three headless Chromium run side by side, each on two processors of its own:
   - the page, on its live display;
   - the bare page (bench/web_floor.html) drawing: a 320x200 canvas shown at
     the page's canvas's size, a 70 Hz timer reading the gamepads, and on a
-    tick the pad changed a band of rows put again from one ImageData, as many
-    frames a second and rows a frame as the page draws with the pad moving
-    (measured before the rounds; a page that does not count its rows, as the
-    one before this benchmark, is given the whole screen, 200 rows);
+    tick the pad changed the bands of rows the page put in one of its frames
+    put again from one ImageData, as many frames a second as the page draws
+    with the pad moving (frames and bands noted before the rounds, the page
+    keeping the bands it puts in window.tmBandLog when there is one; a page
+    that does not, as the one before this benchmark, is given the whole
+    screen each frame, as it drew);
   - the bare page as a timer only: it reads the gamepads 70 times a second
     and draws nothing after its first frame.
 All three see the same fake pad, moving (every axis on a curve of time, a
@@ -163,9 +165,6 @@ class Browser:
     def frames(self):
         return int(self.js("return document.body.dataset.frames || '0'"))
 
-    def rows(self):
-        """Rows put on the canvas so far (the page before it drew bands counts none)."""
-        return int(self.js("return document.body.dataset.rows || '0'"))
 
     def quit(self):
         self.driver.quit()
@@ -241,12 +240,15 @@ def main():
         the_page.wait.until(lambda d: d.execute_script("return document.getElementById('screen').width") == 320)
         the_page.js("window.__moving = true;")
         time.sleep(1.0)
-        rows0, frames0 = the_page.rows(), the_page.frames()
+        the_page.js("window.tmBandLog = [];")
         (_, page_fps), = measure([the_page], 5.0)
-        page_rows = (the_page.rows() - rows0) / max(1, the_page.frames() - frames0) or 200.0
-        floor = f"{base}/floor.html?w={width}&h={height}&fps={page_fps:.2f}&rows={page_rows:.1f}"
-        print(f"the page with the pad moving: {page_fps:.1f} frames a second, {page_rows:.1f} rows a frame",
-              flush=True)
+        bands = the_page.js("const log = window.tmBandLog; window.tmBandLog = undefined; return log;")
+        if not bands:  # a page that does not log what it draws: the whole screen each frame
+            bands = [[0, 200]]
+        rows_a_frame = sum(b[i + 1] - b[i] for b in bands for i in range(0, len(b), 2)) / len(bands)
+        floor = f"{base}/floor.html?w={width}&h={height}&fps={page_fps:.2f}"
+        print(f"the page with the pad moving: {page_fps:.1f} frames a second, "
+              f"{rows_a_frame:.1f} rows a frame", flush=True)
         rows = []
         for r in range(rounds):
             for i, b in enumerate(browsers):
@@ -254,6 +256,7 @@ def main():
             first = at_once(lambda: the_page.load(f"{base}/page.html?round={r}"),
                             lambda: drawing.load(f"{floor}&draw=1&round={r}"),
                             lambda: timer.load(f"{floor}&draw=0&round={r}"))
+            drawing.js("window.__bands = arguments[0];", bands)
             ActionChains(the_page.driver).send_keys(Keys.RETURN).perform()  # the live display
             the_page.wait.until(lambda d: d.execute_script("return document.getElementById('screen').width") == 320
                                 and int(d.execute_script("return document.body.dataset.frames")) > 2)

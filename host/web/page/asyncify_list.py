@@ -13,7 +13,13 @@ to sleep only in the functions named with --indirect (shell patterns): the
 callers of the host's sleeping virtual functions, which the build names.
 Every --indirect pattern must name a function that makes an indirect call.
 
-Usage: asyncify_list.py PROGRAM.wat OUTPUT.txt [--indirect PATTERN]...
+That holds only while no other function that can sleep is called through a
+pointer, which is checked: a function that can sleep and is in the table
+must be one of the --virtual functions (shell patterns: the host's sleeping
+virtual functions, in the table through their vtables) or have its address
+taken only for invoke_* calls. Anything else stops the build.
+
+Usage: asyncify_list.py PROGRAM.wat OUTPUT.txt [--indirect PATTERN]... [--virtual PATTERN]...
 """
 import fnmatch
 import re
@@ -50,12 +56,15 @@ def invoked(lines, i):
 def main():
     wat, output = sys.argv[1:3]
     rest = sys.argv[3:]
-    if len(rest) % 2 != 0 or any(flag != "--indirect" for flag in rest[::2]):
+    if len(rest) % 2 != 0 or any(flag not in ("--indirect", "--virtual") for flag in rest[::2]):
         sys.exit(__doc__)
-    patterns = rest[1::2]
+    patterns = [a for flag, a in zip(rest[::2], rest[1::2]) if flag == "--indirect"]
+    virtuals = [a for flag, a in zip(rest[::2], rest[1::2]) if flag == "--virtual"]
 
     table, table_base = {}, [0]
     calls, indirect, invokes = {}, {}, {}
+    taken = {}  # line: a function's name, or a table index past the base, whose address it takes
+    invoked_at = set()  # the lines that name the function an invoke_* calls
     current = None
     with open(wat, encoding="utf-8") as f:
         lines = f.read().split("\n")
@@ -76,9 +85,17 @@ def main():
             continue
         if current is None:
             continue
+        m = GOT_FUNC.match(line)
+        if m:
+            taken[i] = m.group(1)
+        elif line.strip() == "(global.get $GOT.data.internal.__table_base)" and i + 1 < len(lines):
+            m = CONST.match(lines[i + 1])
+            if m:
+                taken[i] = int(m.group(1))
         for target in CALL.findall(line):
             if target.startswith("invoke_"):
                 invokes[current].append(invoked(lines, i + 1))
+                invoked_at.update({i + 1, i + 2})
             else:
                 calls[current].add(target)
         if INDIRECT.search(line):
@@ -111,6 +128,17 @@ def main():
                 queue.append(c)
     if not sleeping:
         sys.exit(f"{wat}: nothing calls {SLEEP}")
+
+    in_code = {target(t) for t in taken.values()}
+    escaping = {target(t) for at, t in taken.items() if at not in invoked_at}
+    for f in sorted(sleeping & set(table.values())):
+        name = unescape(f)
+        if f in escaping:
+            sys.exit(f"{wat}: {name} can sleep and its address is taken: a call through it "
+                     "would not be instrumented")
+        if f not in in_code and not any(fnmatch.fnmatchcase(name, v) for v in virtuals):
+            sys.exit(f"{wat}: {name} can sleep and is in the table (a virtual function?): "
+                     "name its callers with --indirect and it with --virtual")
     with open(output, "w", encoding="utf-8") as out:
         for f in sorted(sleeping):
             out.write(unescape(f) + "\n")

@@ -26,7 +26,8 @@ target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_ap
 
 # ASYNCIFY instruments only the functions that can be on the stack when the program sleeps
 # (asyncify_list.py): they are found in the same program linked plainly. The host's sleeping
-# virtual functions (sleep_until_us, wait_for_key, attach) are called from these functions.
+# virtual functions (sleep_until_us, wait_for_key, attach) are called from the --indirect
+# functions; the build stops if any other function that can sleep could be called indirectly.
 find_program(TM_WASM_DIS wasm-dis REQUIRED)
 add_executable(testmanette_calls $<TARGET_OBJECTS:tm_page_main>)
 target_link_libraries(testmanette_calls PRIVATE tm_web tm_host_common tm_sticks tm_app tm_machine)
@@ -42,6 +43,9 @@ add_custom_command(
             --indirect "platform::vga_registers::read_input_status(*"
             --indirect "platform::machine::read_key()"
             --indirect "host::run_program(*"
+            --virtual "*page_host::sleep_until_us(*"
+            --virtual "*page_host::wait_for_key()"
+            --virtual "*page_host::attach(*"
     DEPENDS testmanette_calls ${CMAKE_SOURCE_DIR}/host/web/page/asyncify_list.py
     COMMENT "The functions ASYNCIFY instruments: ${asyncify_only}"
     VERBATIM)
