@@ -79,15 +79,14 @@ void window_host::open_devices() {
     ports_.open_at_start(stderr);
     // --stick none and a script need no device; --demo brings its own.
     if (!any_plugged() && choice_.needs_live_stick()) {
-        mode_ = mode::waiting;
-        waiting_screen_ = waiting_screen_cells(options_.joystick_name);
+        mode_ = waiting{waiting_screen_cells(options_.joystick_name)};
     }
     update_status();
 }
 
 void window_host::attach(platform::machine& m) {
     m_ = &m;
-    if (mode_ == mode::waiting)
+    if (in<waiting>())
         own_frames();  // until the program is to run: the other ends throw
     start_ = std::chrono::steady_clock::now();
     poll_input();
@@ -149,7 +148,7 @@ std::optional<int> window_host::own_frames() {
         take_frame(0);
         if (std::optional<int> code = check_stop())
             return code;
-        if (mode_ == mode::running)
+        if (in<running>())
             return std::nullopt;
         show();
         sleep_to_next_host_frame();
@@ -159,31 +158,27 @@ std::optional<int> window_host::own_frames() {
 void window_host::take_frame(std::uint64_t frame) {
     sticks_.advance(host_frame());
     take_events();
-    switch (mode_) {
-        case mode::running:
-            choice_.take_frame(*m_, frame, typed_, [this] {
-                live_sticks live{ports_.a().read(), std::nullopt};
-                if (ports_.b() != nullptr)
-                    live.b = ports_.b()->read();
-                return live;
-            });
-            break;
-        case mode::waiting:
-            // The program has not started: the keys are the waiting screen's.
-            for (const platform::keystroke& k : typed_) {
-                const waiting_key key = waiting_key_of(k);
-                if (key == waiting_key::demo)
-                    choice_.start_demo();
-                quit_asked_ = quit_asked_ || key == waiting_key::quit;
-            }
-            if (!quit_asked_ && (!choice_.needs_live_stick() || any_plugged())) {
-                mode_ = mode::running;
-                window_dirty_ = true;
-            }
-            break;
-        case mode::holding:
-            break;  // a key pressed now ends the hold (take_events)
+    if (in<running>()) {
+        choice_.take_frame(*m_, frame, typed_, [this] {
+            live_sticks live{ports_.a().read(), std::nullopt};
+            if (ports_.b() != nullptr)
+                live.b = ports_.b()->read();
+            return live;
+        });
+    } else if (waiting* w = std::get_if<waiting>(&mode_)) {
+        // The program has not started: the keys are the waiting screen's.
+        for (const platform::keystroke& k : typed_) {
+            const waiting_key key = waiting_key_of(k);
+            if (key == waiting_key::demo)
+                choice_.start_demo();
+            w->quit = w->quit || key == waiting_key::quit;
+        }
+        if (!w->quit && (!choice_.needs_live_stick() || any_plugged())) {
+            mode_ = running{};
+            window_dirty_ = true;
+        }
     }
+    // Holding: a key pressed now ends the hold (take_events).
     typed_.clear();
     update_status();
 }
@@ -199,9 +194,10 @@ void window_host::take_events() {
             window_key(v);
             // On the held screen, a key pressed now; not the repeat of one
             // held from before.
-            if (mode_ == mode::holding && v == keyboard_input::verdict::taken &&
-                e.type == SDL_KEYDOWN && e.key.repeat == 0 && !is_modifier(e.key.keysym.scancode))
-                hold_released_ = true;
+            holding* h = std::get_if<holding>(&mode_);
+            if (h != nullptr && v == keyboard_input::verdict::taken && e.type == SDL_KEYDOWN &&
+                e.key.repeat == 0 && !is_modifier(e.key.keysym.scancode))
+                h->released = true;
             continue;
         }
         take_window_event(e);
@@ -234,22 +230,24 @@ void window_host::take_window_event(const SDL_Event& e) {
 }
 
 std::optional<int> window_host::check_stop() {
+    const holding* h = std::get_if<holding>(&mode_);
+    const waiting* w = std::get_if<waiting>(&mode_);
     int code = 0;
     const char* reason = nullptr;
     if (int sig = pending_stop_signal(); sig != 0) {
         code = stop_signal_exit_code(sig);
         reason = stop_signal_reason(sig);
-    } else if (close_requested_ && mode_ != mode::holding) {
+    } else if (h != nullptr && (close_requested_ || h->released)) {
+        code = h->code;  // with the program's last frame, or since
+    } else if (close_requested_) {
         code = exit_window_closed;
         reason = "the window was closed";
-    } else if (quit_asked_ && mode_ == mode::waiting) {
+    } else if (w != nullptr && w->quit) {
         reason = "quit while waiting for a joystick";
-    } else if ((close_requested_ || hold_released_) && mode_ == mode::holding) {
-        code = held_code_;  // with the program's last frame, or since
     } else {
         return std::nullopt;
     }
-    if (mode_ != mode::holding)
+    if (h == nullptr)
         stop(code, reason);
     if (reason != nullptr)
         std::fprintf(stderr, "testmanette: %s\n", reason);
@@ -264,8 +262,7 @@ void window_host::stop(int code, const char* reason) {
 // The program failed: its last screen stays until a key or the close
 // button, then the run ends with `code`.
 int window_host::hold_last_screen(int code) {
-    mode_ = mode::holding;
-    held_code_ = code;
+    mode_ = holding{code};
     window_dirty_ = true;
     update_status();
     return own_frames().value_or(code);
@@ -286,8 +283,8 @@ void window_host::status_into(window_status& s) const {
         s.a_plugged = false;
         s.b_plugged = false;
     };
-    if (mode_ == mode::holding)
-        return said(kind::ended, {}, device_layout::own_numbering, held_code_);
+    if (const holding* h = std::get_if<holding>(&mode_))
+        return said(kind::ended, {}, device_layout::own_numbering, h->code);
     if (choice_.driving() == input_choice::driver::replay)
         return said(kind::script, options_.script.filename().string());
     if (choice_.driving() == input_choice::driver::demo)
@@ -312,12 +309,12 @@ void window_host::status_into(window_status& s) const {
 }
 
 void window_host::update_status() {
-    status_into(status_now_);
-    if (said_ && *said_ == status_now_)
+    status_into(title_.now);
+    if (title_.said && *title_.said == title_.now)
         return;
-    SDL_SetWindowTitle(parts_.window.get(), window_title(status_now_).c_str());
-    std::fprintf(stderr, "%s\n", status_line(status_now_).c_str());
-    said_ = status_now_;
+    SDL_SetWindowTitle(parts_.window.get(), window_title(title_.now).c_str());
+    std::fprintf(stderr, "%s\n", status_line(title_.now).c_str());
+    title_.said = title_.now;
 }
 
 void window_host::toggle_fullscreen() {
@@ -382,8 +379,8 @@ void window_host::refresh_panel() {
 // when the window needs it.
 void window_host::show() {
     refresh_panel();
-    if (mode_ == mode::waiting) {
-        if (parts_.display->present_cells(waiting_screen_, window_dirty_))
+    if (const waiting* w = std::get_if<waiting>(&mode_)) {
+        if (parts_.display->present_cells(w->screen, window_dirty_))
             window_dirty_ = false;
         return;
     }

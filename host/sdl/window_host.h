@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "host/common/input_choice.h"
@@ -84,7 +85,27 @@ class window_host final : public launch_host {
     void present(const platform::machine&) override { show(); }
 
   private:
-    enum class mode { waiting, running, holding };
+    // The modes, each with what it alone needs.
+    struct waiting {
+        std::vector<std::uint8_t> screen;  // its cells
+        bool quit = false;                 // Q or Esc
+    };
+    struct running {};
+    struct holding {
+        int code = 0;           // the code the run ends with
+        bool released = false;  // a key was pressed
+    };
+    using mode = std::variant<waiting, running, holding>;
+    template <typename M>
+    bool in() const {
+        return std::holds_alternative<M>(mode_);
+    }
+
+    // What the title says, and what it said last.
+    struct title_state {
+        std::optional<window_status> said;
+        window_status now;  // as of the last look (its strings keep their room)
+    };
 
     // The inspector's panel as the window feeds it.
     struct panel_feed {
@@ -125,15 +146,11 @@ class window_host final : public launch_host {
     const stick_model& model_;
     window_parts parts_;
 
-    mode mode_ = mode::running;
+    mode mode_ = running{};
     port_leads ports_;                           // one stick, or the two of a Y-cable
     input_choice choice_;                        // the replay, the demo stick or the devices
     virtual_sticks sticks_;                      // --virtual-joystick
     std::unique_ptr<recording_file> recording_;  // --record
-    std::vector<std::uint8_t> waiting_screen_;   // the waiting screen's cells
-    int held_code_ = 0;                          // holding: the code the run ends with
-    bool quit_asked_ = false;                    // Q or Esc on the waiting screen
-    bool hold_released_ = false;                 // a key on the held screen
 
     keyboard_input keyboard_{};
     std::vector<platform::keystroke> typed_;  // the frame's keystrokes, delivered at once
@@ -146,8 +163,7 @@ class window_host final : public launch_host {
     bool window_dirty_ = true;
     bool close_requested_ = false;
     bool aborted_ = false;  // the host ended the run (a signal, the close button, a quit)
-    std::optional<window_status> said_;  // the status last put in the title
-    window_status status_now_;           // the status as of the last look
+    title_state title_;
     bool report_first_frame_ = false;
 };
 
