@@ -12,6 +12,5 @@ inline constexpr int exit_no_display = 69;
 inline constexpr int exit_internal_error = 70;  // an exception nobody expected
 inline constexpr int exit_output_error = 74;    // a picture, dump, trace or standard output failed
 inline constexpr int exit_cut_short = 124;      // the host ended the run (script, frame budget)
-inline constexpr int exit_window_closed = 125;  // the window was closed before the program ended
 
 }  // namespace host

@@ -21,8 +21,8 @@ struct exit_row {
 // the DOS codes of a failed open of the picture; the rows without a screen
 // from 100 up are the run-time errors, whose "Runtime error" line goes to
 // standard output.
-constexpr std::array<exit_row, 27> rows = {{
-    {0, 0, end_screen::none, "the tester ended normally (Esc)", ""},
+constexpr std::array<exit_row, 26> rows = {{
+    {0, 0, end_screen::none, "the tester ended normally (Esc, or the window closed)", ""},
     {1, 1, end_screen::no_joystick, "no joystick answers on the game port",
      "plug in a joystick or choose a stick model other than none, then run the tester again"},
     {1, 1, end_screen::video,
@@ -66,8 +66,6 @@ constexpr std::array<exit_row, 27> rows = {{
      "an output (shot, dump, trace, recording) could not be written", ""},
     {exit_cut_short, exit_cut_short, end_screen::none,
      "the run was cut short before the tester ended", ""},
-    {exit_window_closed, exit_window_closed, end_screen::none,
-     "the window was closed before the tester ended", ""},
     {129, 129, end_screen::none, "stopped by SIGHUP", ""},
     {130, 130, end_screen::none, "stopped by Ctrl+C (SIGINT)", ""},
     {143, 143, end_screen::none, "stopped by SIGTERM", ""},

@@ -491,13 +491,13 @@ std::string usage_text() {
            "\n"
            "Keys in the window: every key goes to the program (Up, Down, Enter, Space, R,\n"
            "Esc) except Alt+Enter, which switches full screen on and off, and Alt+I,\n"
-           "which shows or hides the inspector. Closing the window ends the run. With no\n"
-           "joystick at launch the window waits for one (D: the demo stick, Esc or Q:\n"
-           "quit); a failed run keeps its last screen until a key.\n"
+           "which shows or hides the inspector. Closing the window ends the run with 0,\n"
+           "as Esc does. With no joystick at launch the window waits for one (D: the\n"
+           "demo stick, Esc or Q: quit); a failed run keeps its last screen until a key.\n"
            "\n"
            "Exit codes:\n"
-           "  0             Esc in the tester, or on the waiting screen; --help,\n"
-           "                --version, --list-joysticks\n"
+           "  0             Esc in the tester, or on the waiting screen; [window] the\n"
+           "                close button; --help, --version, --list-joysticks\n"
            "  1             no joystick answers; a video or picture error screen\n"
            "  2, 3, 5, ...  the DOS error of a failed open of the picture\n"
            "  100, 103, 150..162, 203\n"
@@ -511,7 +511,6 @@ std::string usage_text() {
            "                cannot be created or written\n"
            "  124           [headless] the run was cut: a key wait with no key left in\n"
            "                the script, or --frames spent\n"
-           "  125           [window] the window was closed before the program ended\n"
            "  129, 130, 143 SIGHUP, SIGINT (Ctrl+C), SIGTERM\n";
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "host/common/exit_messages.h"
 #include "host/common/quoted.h"
 #include "platform/chaine.h"
 
@@ -139,6 +140,39 @@ std::vector<std::uint8_t> waiting_screen_cells(std::string_view wanted) {
     put(cells, 7, 4, "Esc", yellow);
     put(cells, 7, 10, "quit (Q too)", grey);
     return cells;
+}
+
+std::vector<std::string> held_panel_lines(int exit_code, std::string_view explanation,
+                                          int columns) {
+    std::vector<std::string> lines{"The tester ended with exit code " + std::to_string(exit_code)};
+    std::string text(explanation);
+    if (text.empty())
+        text = exit_code_meaning(exit_code) + ".";
+    // The code is in the heading: the explanation from its meaning on.
+    if (std::size_t colon = text.find(": ");
+        text.rfind("exit code ", 0) == 0 && colon != std::string::npos)
+        text = text.substr(colon + 2);
+    const std::size_t room = static_cast<std::size_t>(std::max(columns - 1, 8));
+    std::string line;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string word = text.substr(start, end - start);
+        if (!line.empty() && line.size() + 1 + word.size() > room) {
+            lines.push_back(" " + line);
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    if (!line.empty())
+        lines.push_back(" " + line);
+    lines.emplace_back();
+    lines.emplace_back("Press a key to close");
+    lines.emplace_back(" (or the window's close button).");
+    return lines;
 }
 
 waiting_key waiting_key_of(const platform::keystroke& k) {

@@ -57,6 +57,13 @@ inline constexpr int waiting_columns = 80;
 inline constexpr int waiting_rows = 25;
 std::vector<std::uint8_t> waiting_screen_cells(std::string_view wanted);
 
+// The panel beside a failed run's last screen (panel.h's lines, ASCII): the
+// exit code, `explanation` (the English line of exit_messages.h; empty: the
+// code's meaning) cut into lines of at most `columns`, and that a key closes
+// the window, which the title alone would not say in full screen or on a
+// bare X server.
+std::vector<std::string> held_panel_lines(int exit_code, std::string_view explanation, int columns);
+
 // The keys of the waiting screen, by what they type: D (or d) for the demo
 // stick, Esc, Q or q to quit; the layout decides where the letters are.
 enum class waiting_key { none, demo, quit };

@@ -14,6 +14,8 @@ namespace host {
 
 namespace {
 
+// The title's end while a stick's axes have not been swept.
+constexpr const char* sweep_title = " - move the stick over its whole range";
 // The inspector's panel takes its lines every fourth frame: 17.5 times a second.
 constexpr std::uint64_t panel_refresh_frames = 4;
 // Set in the environment, the first frame drawn prints the wall-clock time
@@ -180,6 +182,20 @@ void window_host::take_frame(std::uint64_t frame) {
     }
     // Holding: a key pressed now ends the hold (take_events).
     typed_.clear();
+    // A stick's axes read off centre until each has been moved over its
+    // range (the tester's calibration): the title says so until then,
+    // looked at a few times a second.
+    if (in<running>() && choice_.driving() == input_choice::driver::live &&
+        inspector() != nullptr && host_frame() % 8 == 0) {
+        const bool needed = axes_need_sweep(inspector()->figures());
+        if (needed && !sweep_needed_)
+            std::fprintf(stderr,
+                         "testmanette: move the stick over its whole range: until each "
+                         "axis has been swept, the tester reads it off centre\n");
+        if (needed != sweep_needed_)
+            title_.said.reset();  // the title again
+        sweep_needed_ = needed;
+    }
     update_status();
 }
 
@@ -240,7 +256,7 @@ std::optional<int> window_host::check_stop() {
     } else if (h != nullptr && (close_requested_ || h->released)) {
         code = h->code;  // with the program's last frame, or since
     } else if (close_requested_) {
-        code = exit_window_closed;
+        // A user's way out, as Esc is: the run ends as well as it would.
         reason = "the window was closed";
     } else if (w != nullptr && w->quit) {
         reason = "quit while waiting for a joystick";
@@ -264,6 +280,12 @@ void window_host::stop(int code, const char* reason) {
 int window_host::hold_last_screen(int code) {
     mode_ = holding{code};
     window_dirty_ = true;
+    sweep_needed_ = false;
+    // The panel beside the screen says that a key closes the window: the
+    // window grows for it as for the inspector.
+    if (!panel_.shown)
+        resize_for_panel(true);
+    panel_.taken_at = std::numeric_limits<std::uint64_t>::max();
     update_status();
     return own_frames().value_or(code);
 }
@@ -312,9 +334,14 @@ void window_host::update_status() {
     status_into(title_.now);
     if (title_.said && *title_.said == title_.now)
         return;
-    SDL_SetWindowTitle(parts_.window.get(), window_title(title_.now).c_str());
-    std::fprintf(stderr, "%s\n", status_line(title_.now).c_str());
+    std::string title = window_title(title_.now);
+    if (sweep_needed_)
+        title += sweep_title;
+    SDL_SetWindowTitle(parts_.window.get(), title.c_str());
+    if (!title_.said_line || *title_.said_line != title_.now)
+        std::fprintf(stderr, "%s\n", status_line(title_.now).c_str());
     title_.said = title_.now;
+    title_.said_line = title_.now;
 }
 
 void window_host::toggle_fullscreen() {
@@ -331,13 +358,19 @@ void window_host::toggle_inspector() {
     panel_.shown = !panel_.shown;
     panel_.taken_at = std::numeric_limits<std::uint64_t>::max();  // its lines again now
     window_dirty_ = true;
+    // On the held screen the panel stays, with its hint.
+    if (!in<holding>())
+        resize_for_panel(panel_.shown);
+}
+
+void window_host::resize_for_panel(bool with_panel) {
     SDL_Window* w = parts_.window.get();
     if ((SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0)
         return;
     int width = 0, height = 0;
     SDL_GetWindowSize(w, &width, &height);
     window_size wanted{width, height};
-    if (panel_.shown) {
+    if (with_panel) {
         wanted.w += panel_width_at(height);
         SDL_Rect usable{};
         if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) == 0)
@@ -355,7 +388,8 @@ void window_host::toggle_inspector() {
 // that change with every frame of a moving stick would otherwise be laid
 // out, painted and sent 70 times a second, faster than they can be read.
 void window_host::refresh_panel() {
-    if (!panel_.shown) {
+    const holding* held = std::get_if<holding>(&mode_);
+    if (!panel_.shown && held == nullptr) {
         parts_.display->set_panel(nullptr);
         return;
     }
@@ -370,8 +404,18 @@ void window_host::refresh_panel() {
         if (ports_.b() != nullptr)
             devices.push_back(ports_.b()->view());
     }
+    panel_.lines.clear();
+    if (held != nullptr) {
+        panel_.lines = held_panel_lines(held->code, explanation_, panel_text_columns);
+        if (!panel_.shown) {
+            parts_.display->set_panel(&panel_.lines);
+            return;
+        }
+        panel_.lines.emplace_back();
+    }
     const port_figures figures = inspector() != nullptr ? inspector()->figures() : port_figures{};
-    panel_.lines = inspector_panel_lines(devices, figures, panel_text_columns);
+    for (std::string& line : inspector_panel_lines(devices, figures, panel_text_columns))
+        panel_.lines.push_back(std::move(line));
     parts_.display->set_panel(&panel_.lines);
 }
 

@@ -75,6 +75,7 @@ class window_host final : public launch_host {
 
     bool wants_inspector() const override { return true; }
     void attach(platform::machine& m) override;
+    void explain_end(const std::string& line) override { explanation_ = line; }
     int finish(platform::machine& m, int code) override;
 
     std::uint64_t now_us() override { return since_us(start_); }
@@ -104,6 +105,7 @@ class window_host final : public launch_host {
     // What the title says, and what it said last.
     struct title_state {
         std::optional<window_status> said;
+        std::optional<window_status> said_line;  // on standard error
         window_status now;  // as of the last look (its strings keep their room)
     };
 
@@ -134,6 +136,9 @@ class window_host final : public launch_host {
     void update_status();
     void toggle_fullscreen();
     void toggle_inspector();
+    // The window grows by the panel's width, or shrinks by it (a full-screen
+    // or maximised window keeps its size).
+    void resize_for_panel(bool with_panel);
     void refresh_panel();
     void show();
 
@@ -151,6 +156,8 @@ class window_host final : public launch_host {
     input_choice choice_;                        // the replay, the demo stick or the devices
     virtual_sticks sticks_;                      // --virtual-joystick
     std::unique_ptr<recording_file> recording_;  // --record
+    std::string explanation_;                    // the English line of the error screen
+    bool sweep_needed_ = false;                  // an axis not yet moved over its range
 
     keyboard_input keyboard_{};
     std::vector<platform::keystroke> typed_;  // the frame's keystrokes, delivered at once

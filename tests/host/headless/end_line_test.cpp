@@ -110,7 +110,7 @@ TEST(EndLine, NoLineWithoutAnErrorScreen) {
     ended e = run(o, "bundled");  // cut at the menu's key wait
     EXPECT_EQ(e.code, host::exit_cut_short);
     EXPECT_EQ(e.err.find("exit code"), std::string::npos) << e.err;
-    for (int code : {0, 64, 69, 70, 74, 124, 125, 129, 130, 143})
+    for (int code : {0, 64, 69, 70, 74, 124, 129, 130, 143})
         EXPECT_EQ(host::end_line(code, host::end_screen::none), "") << code;
 }
 
@@ -141,7 +141,7 @@ TEST(EndLine, EveryCodeAndScreenHasItsWords) {
     };
     for (const row& r : rows)
         EXPECT_EQ(host::end_line(r.code, r.screen), r.line) << r.code;
-    for (int code : {0, 1, 2, 64, 69, 70, 74, 100, 124, 125, 130, 203})
+    for (int code : {0, 1, 2, 64, 69, 70, 74, 100, 124, 130, 203})
         EXPECT_NE(host::exit_code_meaning(code), "an unknown exit code") << code;
     EXPECT_EQ(host::exit_code_meaning(7), "DOS could not open Manette.pcx (DOS error 7)");
 }

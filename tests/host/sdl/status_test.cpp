@@ -152,4 +152,27 @@ TEST(WaitingScreen, TakesDForTheDemoAndEscOrQToQuit) {
             << "scan " << int(c.key.scan) << " char " << int(c.key.character);
 }
 
+// The panel beside a failed run's last screen: the code, its English words
+// cut at the panel's width without losing one, and the key that closes it.
+TEST(HeldPanel, SaysTheCodeItsMeaningAndTheKeyThatCloses) {
+    const std::string line =
+        "exit code 2: Manette.pcx was not found in the folder given by --dir; put it there, or "
+        "point --dir at the folder that holds it.";
+    const std::vector<std::string> lines = host::held_panel_lines(2, line, 38);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), "The tester ended with exit code 2");
+    EXPECT_EQ(lines[lines.size() - 2], "Press a key to close");
+    std::string words;
+    for (std::size_t i = 1; i + 3 < lines.size(); ++i) {
+        EXPECT_LE(lines[i].size(), 38u) << lines[i];
+        EXPECT_EQ(lines[i][0], ' ') << lines[i];
+        words += lines[i];
+    }
+    EXPECT_EQ(words,
+              " Manette.pcx was not found in the folder given by --dir; put it there, or "
+              "point --dir at the folder that holds it.");
+    // Without an error screen, the code's meaning.
+    EXPECT_EQ(host::held_panel_lines(74, "", 38)[1], " an output (shot, dump, trace,");
+}
+
 }  // namespace

@@ -7,13 +7,18 @@
 # headless run shows, with WAITING_PICTURE's and PANEL_PICTURE's), the title
 # read with xdotool.
 #
-#   window_test.sh CASE LAUNCHER [WAITING_PICTURE [PANEL_PICTURE]]
+#   window_test.sh CASE LAUNCHER [WAITING_PICTURE PANEL_PICTURE HELD_PICTURE CLOSE_REQUEST]
+#
+# CLOSE_REQUEST asks the window to close as a window manager's close button
+# does; HELD_PICTURE paints the panel beside a failed run's last screen.
 set -uo pipefail
 
 case_name=$1
 launcher=$2
 waiting_picture=${3:-}
 panel_picture=${4:-}
+held_picture=${5:-}
+close_request=${6:-}
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
@@ -67,12 +72,13 @@ launch() {
 
 key() { xdotool windowfocus --sync "$window" key "$1" 2>/dev/null || fail "key $1 not sent"; }
 
-# wait_title TITLE SECONDS: the window's title is TITLE in time.
+# wait_title TITLE SECONDS: the window's title is TITLE in time (followed or
+# not by the request to sweep the stick, which a stick at rest brings).
 wait_title() {
     local want=$1 seconds=$2 now=""
     for _ in $(seq $((seconds * 20))); do
         now=$(xdotool getwindowname "$window" 2>/dev/null)
-        [[ $now == "$want" ]] && return 0
+        [[ $now == "$want" || $now == "$want - move the stick over its whole range" ]] && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended with the title '$now', not '$want'"
         sleep 0.05
     done
@@ -421,8 +427,10 @@ failure_held)
     start_display
     launch --virtual-joystick "$work/vj" --video vga
     wait_title "TestManette - ended with exit code 1: press a key to close" 10
-    text_size
-    wait_for "$work/fatal.png" 10
+    # The text screen's 720x400 and the panel beside it, at that height 178 wide.
+    xdotool windowmove "$window" 0 0 2>/dev/null || fail "the window was not moved"
+    xdotool windowsize --sync "$window" 898 400 2>/dev/null || fail "the window was not resized"
+    wait_for "$work/fatal.png" 10 "720x400+0+0"
     kill -0 "$app_pid" 2>/dev/null || fail "the window closed before a key was pressed"
     key Return
     finish_with 1
@@ -480,6 +488,50 @@ fits_the_display)
         kill -INT "$app_pid"
         finish_with 130
     done
+    ;;
+
+close_button)
+    # The close button ends the run with 0, as Esc does: in the tester, on the
+    # waiting screen; on a failed run's last screen it ends it with the
+    # program's code, as a key does.
+    [[ -x $close_request ]] || fail "no close_request"
+    start_display
+    echo "0 stick 0 0 0 0" >"$work/vj"
+    menu_reference
+    launch --virtual-joystick "$work/vj"
+    wait_for "$work/menu.png" 10
+    "$close_request" "$window" || fail "the close request was not sent"
+    finish_with 0
+    grep -q "the window was closed" "$work/app.err" || fail "no word of the close"
+    printf '0 unplug\n' >"$work/gone"
+    launch --virtual-joystick "$work/gone"
+    wait_title "TestManette - waiting for a joystick" 10
+    "$close_request" "$window" || fail "the close request was not sent"
+    finish_with 0
+    launch --stick none
+    wait_title "TestManette - ended with exit code 1: press a key to close" 10
+    "$close_request" "$window" || fail "the close request was not sent"
+    finish_with 1
+    ;;
+
+held_hint)
+    # A failed run's last screen at --scale 3: the window grows by the panel,
+    # which says what the code means (the line standard error has) and that
+    # a key closes the window, pixel for pixel as HELD_PICTURE paints it.
+    echo "0 stick 0 0 0 0" >"$work/vj"
+    headless --video no-320x200 --script "$work/vj"
+    line=$(sed -n 's/^testmanette: \(exit code 1: .*\)/\1/p' "$work/headless.err")
+    [[ -n $line ]] || fail "no English line from the headless run"
+    rows=$("$held_picture" "$work/held_full.png" 1 "$line") || fail "no picture of the panel"
+    convert "$work/held_full.png" -crop "320x$rows+0+0" +repage "$work/held.png" || fail "no crop"
+    start_display 1600x900
+    launch --scale 3 --aspect on --video no-320x200 --virtual-joystick "$work/vj"
+    wait_title "TestManette - ended with exit code 1: press a key to close" 10
+    wait_geometry 1280x720 10
+    wait_for "$work/held.png" 10 "320x$rows+960+0"
+    grep -qF "testmanette: $line" "$work/app.err" || fail "the English line is not on standard error"
+    key space
+    finish_with 1
     ;;
 
 inspector_panel)
