@@ -16,6 +16,7 @@
 
 #include "app/TestManette.h"
 #include "host/common/exit_messages.h"
+#include "host/common/names.h"
 #include "host/common/output_file.h"
 #include "host/common/quoted.h"
 #include "host/common/screen.h"
@@ -33,14 +34,9 @@ bool holds_picture(const std::filesystem::path& folder) {
     std::error_code ec;
     if (folder.empty() || !std::filesystem::is_directory(folder, ec))
         return false;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-        std::string name = entry.path().filename().string();
-        for (char& c : name)
-            if (c >= 'A' && c <= 'Z')
-                c = static_cast<char>(c - 'A' + 'a');
-        if (name == "manette.pcx")
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+        if (is_picture_name(entry.path()))
             return true;
-    }
     return false;
 }
 

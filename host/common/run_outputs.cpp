@@ -10,19 +10,13 @@
 #include <vector>
 
 #include "host/common/launch.h"
+#include "host/common/names.h"
 #include "host/common/quoted.h"
 #include "host/common/script.h"
 
 namespace host {
 
 namespace {
-
-std::string lower_case(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
 
 // A file the run reads, and how a message names it.
 struct run_input {
@@ -44,10 +38,9 @@ const run_input* overwritten_input(const std::filesystem::path& output,
     std::filesystem::path parent = output.parent_path();
     if (parent.empty())
         parent = ".";
-    if (lower_case(output.filename().string()) == "manette.pcx" &&
-        std::filesystem::equivalent(parent, dos_folder, ec) && !ec)
+    if (is_picture_name(output) && std::filesystem::equivalent(parent, dos_folder, ec) && !ec)
         for (const run_input& in : inputs)
-            if (lower_case(in.file.filename().string()) == "manette.pcx")
+            if (is_picture_name(in.file))
                 return &in;
     return nullptr;
 }
@@ -104,10 +97,10 @@ int check_outputs(const launch_options& options, const script* played, std::FILE
         inputs.push_back({options.rom_font, "the ROM font"});
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dos_folder, ec))
-        if (lower_case(entry.path().filename().string()) == "manette.pcx")
+        if (is_picture_name(entry.path()))
             inputs.push_back({entry.path(), "the picture"});
-    if (inputs.empty() || lower_case(inputs.back().file.filename().string()) != "manette.pcx")
-        inputs.push_back({dos_folder / "Manette.pcx", "the picture"});  // not there yet
+    if (inputs.empty() || !is_picture_name(inputs.back().file))
+        inputs.push_back({dos_folder / picture_file_name, "the picture"});  // not there yet
 
     auto refuse = [&](const std::string& who, const std::filesystem::path& output,
                       const run_input& in) {

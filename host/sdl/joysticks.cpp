@@ -1,21 +1,15 @@
 #include "host/sdl/joysticks.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <utility>
 
+#include "host/common/names.h"
 #include "host/common/quoted.h"
 
 namespace host {
 
 namespace {
-
-std::string lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 std::string device_name(int device_index) {
     const char* n = SDL_JoystickNameForIndex(device_index);
@@ -126,7 +120,8 @@ bool joystick_port::matches(int device_index) const {
         return false;  // the other stick's
     if (choice_.name.empty())
         return true;
-    return lower(device_name(device_index)).find(lower(choice_.name)) != std::string::npos;
+    return lower_case(device_name(device_index)).find(lower_case(choice_.name)) !=
+           std::string::npos;
 }
 
 bool joystick_port::open(int device_index, std::FILE* err) {
