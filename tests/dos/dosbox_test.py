@@ -63,8 +63,12 @@ def wait_for(condition, what):
 
 def start_xvfb():
     r, w = os.pipe()
+    # -noreset: without it the server resets each time its last client leaves (one DOSBox
+    # gone, the next not yet connected), and a client that connects during the reset is
+    # refused ("Couldn't open X11 display").
     proc = subprocess.Popen(["Xvfb", "-displayfd", str(w), "-screen", "0", "800x600x24",
-                             "-nolisten", "tcp"], pass_fds=(w,), stderr=subprocess.DEVNULL)
+                             "-nolisten", "tcp", "-noreset"],
+                            pass_fds=(w,), stderr=subprocess.DEVNULL)
     os.close(w)
     with os.fdopen(r) as f:
         number = f.readline().strip()
