@@ -95,6 +95,10 @@ std::uint32_t OctetsLusParPixel() {
 
 // `nombre` pixels of one value, `pas` bytes apart.
 void Remplit(std::uint8_t* sortie, std::uint8_t valeur, std::uint32_t nombre, std::uint32_t pas) {
+    if (pas == 1) {
+        std::memset(sortie, valeur, nombre);
+        return;
+    }
     for (std::uint32_t i = 0; i < nombre; ++i)
         sortie[i * pas] = valeur;
 }
@@ -113,7 +117,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur, const 
     std::uint32_t compte = 0;
     while (compte < longueur) {
         std::uint16_t disponibles = 0;
-        const std::uint8_t* const debut = Tampon::Restants(disponibles);
+        const std::uint8_t* const octets = Tampon::Restants(disponibles);
         if (disponibles == 0) {
             // The data has ended: LitOctet gives 0 for ever, single pixels of
             // colour 0 up to the end of the plane.
@@ -132,23 +136,21 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur, const 
             compte += nombre;
             continue;
         }
-        const std::uint8_t* lu = debut;
-        const std::uint8_t* const dernier = debut + disponibles - 1;
-        std::uint8_t* o = sortie + compte * pas;
-        while (compte < longueur && lu < dernier) {
-            const std::uint8_t octet = *lu++;
+        // Items up to the fill's last byte, which may be a count.
+        std::uint32_t lus = 0;
+        const std::uint32_t dernier = disponibles - 1u;
+        while (compte < longueur && lus < dernier) {
+            const std::uint8_t octet = octets[lus++];
             if (octet < OctetRepetition) {
-                *o = octet;
-                o += pas;
+                sortie[compte * pas] = octet;
                 ++compte;
             } else {
                 const std::uint32_t nombre = octet & 0x3Fu;
-                Remplit(o, *lu++, nombre, pas);
-                o += nombre * pas;
+                Remplit(sortie + compte * pas, octets[lus++], nombre, pas);
                 compte += nombre;
             }
         }
-        Tampon::Consomme(static_cast<std::uint16_t>(lu - debut));
+        Tampon::Consomme(static_cast<std::uint16_t>(lus));
     }
 }
 

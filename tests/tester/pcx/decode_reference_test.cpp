@@ -269,7 +269,8 @@ TEST(DecodeReference, EightBitPicturesOnDirectColourModes) {
 }
 
 TEST(DecodeReference, TheBundledPictureOnDirectColourModes) {
-    std::filesystem::path assets = std::filesystem::path(__FILE__).parent_path() / "../../assets";
+    std::filesystem::path assets =
+        std::filesystem::path(__FILE__).parent_path() / "../../../assets";
     if (const char* src = std::getenv("TM_SOURCE_DIR"))
         assets = std::filesystem::path(src) / "assets";
     picture p;
