@@ -1,5 +1,10 @@
 // libFuzzer target of the PCX reader: each input is the picture file in the
-// DOS folder, shown by AfficheImagePCX in 320x200x8 on an emulated PC.
+// DOS folder, shown by AfficheImagePCX on an emulated PC in one of the modes
+// of its card. The mode is chosen by the header's reserved byte (offset 64),
+// which the reader reads and never uses, so the picture is the same whatever
+// the mode: 0, the seeds' value, is the tester's own 320x200x8. The block
+// writer reads the line buffer one byte a pixel at 8 bits and three on the
+// direct-colour modes, so a line that fits one mode may not fit another.
 // A fatal screen or a run-time error ends the program normally (program_end);
 // anything else the sanitizers see is a fault.
 //
@@ -22,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -105,10 +111,34 @@ struct emulated_pc {
 // Built before the first input (LLVMFuzzerInitialize), so that no run pays for it.
 emulated_pc* pc = nullptr;
 
+// The modes of the emulated card (its standard mode list), the tester's own
+// first. Those the card lists but cannot show end the program with the video
+// error screen, as they would in the tester.
+struct mode {
+    std::uint16_t largeur, hauteur;
+    std::uint8_t bits;
+};
+constexpr mode Modes[] = {
+    {320, 200, 8},    {320, 200, 15},   {320, 200, 16},  {320, 200, 24},   {320, 200, 32},
+    {640, 400, 8},    {640, 480, 8},    {640, 480, 15},  {640, 480, 16},   {640, 480, 24},
+    {640, 480, 32},   {800, 600, 4},    {800, 600, 8},   {800, 600, 15},   {800, 600, 16},
+    {800, 600, 24},   {800, 600, 32},   {1024, 768, 8},  {1024, 768, 15},  {1024, 768, 16},
+    {1024, 768, 24},  {1024, 768, 32},  {1280, 1024, 8}, {1280, 1024, 15}, {1280, 1024, 16},
+    {1280, 1024, 24}, {1280, 1024, 32},
+};
+constexpr std::size_t OctetMode = 64;  // EntetePCXT::Reserved
+
+const mode& mode_of(const std::uint8_t* data, std::size_t size) {
+    return Modes[size > OctetMode ? data[OctetMode] % std::size(Modes) : 0];
+}
+
 // A header may ask for up to 65536 lines of 29122 pixels, which the reader
 // draws, data or not, in seconds; such inputs teach the fuzzer nothing new
-// and would starve it, so pictures of more than half a million bytes of lines are
-// left out. Wider lines are still read: the reader refuses them up front.
+// and would starve it (each byte of a line is a checked store, three bytes
+// apart at 24 bits), so pictures of more than 128 KB of lines, two screens of
+// the tester's mode, are left out, and on the direct-colour modes, where the
+// writer converts every pixel, pictures of more than 32768 pixels of lines.
+// Wider lines are still read: the reader refuses them up front.
 bool too_slow(const std::uint8_t* data, std::size_t size) {
     if (size < 128)
         return false;
@@ -119,7 +149,11 @@ bool too_slow(const std::uint8_t* data, std::size_t size) {
     std::uint64_t plane = std::max(le16(8) + 2, le16(66));
     if (bytes_per_pixel * (plane + 62) > 29184)
         return false;  // refused before any line
-    return bytes_per_pixel * plane * (le16(10) + 1) > (512u << 10);
+    const std::uint64_t lines = le16(10) + 1;
+    // Lines too wide for a direct-colour mode's writer are refused, unless
+    // read from Xmin, narrower, and then held by the first bound.
+    const bool converted = mode_of(data, size).bits > 8 && 3 * (le16(8) + 1) <= 29184;
+    return bytes_per_pixel * plane * lines > (128u << 10) || (converted && plane * lines > 32768);
 }
 
 }  // namespace
@@ -136,7 +170,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     pc->write_picture(data, size);
     try {
         testing_support::initialise_pcx_modules();
-        Vesa2::LanceMode(320, 200, 8);
+        const mode& m = mode_of(data, size);
+        Vesa2::LanceMode(m.largeur, m.hauteur, m.bits);
         ImagePCX::AfficheImagePCX(0, 0, Chaine("image"));
         ImagePCX::AfficheImagePCX(-1, -1, Chaine("image"));
     } catch (const platform::program_end&) {
