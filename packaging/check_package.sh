@@ -45,10 +45,14 @@ deb=$out/src/testmanette_${version}_$arch.deb
 [[ -f $deb ]] || fail "dpkg-buildpackage made no $(basename "$deb")"
 echo "$(basename "$deb")"
 
+changes=$out/src/testmanette_${version}_$arch.changes
+[[ -f $changes ]] || fail "dpkg-buildpackage made no $(basename "$changes")"
+
 echo "-- lintian --pedantic"
-# Every tag lintian can show counts, of every severity; the overridden ones are
+# The whole upload (the package, its debug symbols, the build record). Every
+# tag lintian can show counts, of every severity; the overridden ones are
 # listed (O:) and each override must come under a comment that says why.
-lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$deb" \
+lintian --pedantic --display-info --show-overrides --tag-display-limit 0 "$changes" \
     >"$out/lintian.txt" 2>&1 || true
 sed 's/^/   /' "$out/lintian.txt"
 if grep -E '^[EWIPX]: ' "$out/lintian.txt"; then

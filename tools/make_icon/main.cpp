@@ -124,58 +124,31 @@ std::vector<layer> joystick() {
     constexpr double stroke = 5.0;
     std::vector<layer> layers;
 
-    // The base: its side, then its top.
-    add_outlined(
-        layers,
-        [](point p) {
-            return ellipse(p, {128, 198}, 100, 32);
-        },
-        flat(grey_dark), stroke);
-    add_outlined(
-        layers,
-        [](point p) {
-            return ellipse(p, {128, 186}, 100, 30);
-        },
-        vertical(grey_light, grey_mid, 156, 216), stroke);
-    // Its two buttons, on the left.
-    for (point centre : {point{60, 188}, point{88, 202}})
-        add_outlined(
-            layers, [centre](point p) { return ellipse(p, centre, 12, 9); },
-            vertical(red_light, red_dark, centre.y - 9, centre.y + 9), 3.0);
-    // The boot and the shaft.
-    add_outlined(
-        layers, [](point p) { return trapezoid(p, 146, 150, 190, 16, 30); },
-        vertical(grey_dark, black, 150, 190), stroke);
-    add_outlined(
-        layers,
-        [](point p) {
-            return rounded_box(p, {138, 104}, {154, 156}, 3);
-        },
-        horizontal(grey_mid, black, 138, 154), stroke);
-    // The handle, its trigger in front on the left.
-    add_outlined(
-        layers,
-        [](point p) {
-            return rounded_box(p, {108, 24}, {184, 116}, 22);
-        },
-        horizontal(grey_light, grey_mid, 108, 184), stroke);
-    add_outlined(
-        layers,
-        [](point p) {
-            return rounded_box(p, {96, 64}, {116, 92}, 6);
-        },
-        vertical(red_light, red_dark, 64, 92), 4.0);
-    // The hat on top of the handle.
-    add_outlined(
-        layers,
-        [](point p) {
-            return ellipse(p, {146, 56}, 22, 22);
-        },
-        flat(grey_dark), 3.0);
-    layers.push_back({[](point p) {
-                          return diamond(p, {146, 56}, 16);
-                      },
-                      vertical(red_light, red_dark, 40, 72)});
+    // Each shape as a function of the point, named for what it draws.
+    const distance_fn base_side = [](point p) { return ellipse(p, {128, 198}, 100, 32); };
+    const distance_fn base_top = [](point p) { return ellipse(p, {128, 186}, 100, 30); };
+    const distance_fn boot = [](point p) { return trapezoid(p, 146, 150, 190, 16, 30); };
+    const distance_fn shaft = [](point p) { return rounded_box(p, {138, 104}, {154, 156}, 3); };
+    const distance_fn handle = [](point p) { return rounded_box(p, {108, 24}, {184, 116}, 22); };
+    const distance_fn trigger = [](point p) { return rounded_box(p, {96, 64}, {116, 92}, 6); };
+    const distance_fn hat_ring = [](point p) { return ellipse(p, {146, 56}, 22, 22); };
+    const distance_fn hat = [](point p) { return diamond(p, {146, 56}, 16); };
+
+    // The base, its two buttons on the left, the boot and the shaft, the handle
+    // with its trigger in front on the left and its hat on top.
+    add_outlined(layers, base_side, flat(grey_dark), stroke);
+    add_outlined(layers, base_top, vertical(grey_light, grey_mid, 156, 216), stroke);
+    for (point centre : {point{60, 188}, point{88, 202}}) {
+        const distance_fn button = [centre](point p) { return ellipse(p, centre, 12, 9); };
+        add_outlined(layers, button, vertical(red_light, red_dark, centre.y - 9, centre.y + 9),
+                     3.0);
+    }
+    add_outlined(layers, boot, vertical(grey_dark, black, 150, 190), stroke);
+    add_outlined(layers, shaft, horizontal(grey_mid, black, 138, 154), stroke);
+    add_outlined(layers, handle, horizontal(grey_light, grey_mid, 108, 184), stroke);
+    add_outlined(layers, trigger, vertical(red_light, red_dark, 64, 92), 4.0);
+    add_outlined(layers, hat_ring, flat(grey_dark), 3.0);
+    layers.push_back({hat, vertical(red_light, red_dark, 40, 72)});
     return layers;
 }
 
