@@ -679,6 +679,48 @@ two_sticks_swap_in_one_frame)
         fail "A's unplug was not said once"
     ;;
 
+signal_during_lines)
+    # A SIGTERM while the replay runs many lines with no frame between them:
+    # at one frame, and in the end lines once the program has ended. Each run
+    # waits in a dump to a FIFO nobody reads (its fd 7 here, held open), and
+    # gets the signal there: it ends at once with 143, the shot before is
+    # whole, and none of the thousand after is taken.
+    mkfifo "$work/pipe" || fail "no FIFO"
+    many=$(for i in $(seq 0 999); do echo "LATER shot s$i.png"; done)
+    for where in frame end; do
+        rm -f "$work"/*.png
+        if [[ $where == frame ]]; then
+            printf '0 stick 0 0 0 0\n10 shot first.png\n10 dump pipe\n%s\n' "${many//LATER/10}" >"$work/lines.script"
+        else
+            printf '0 stick 0 0 0 0\n31 key esc\n40 key esc\nend shot first.png\nend dump pipe\n%s\n' \
+                "${many//LATER/end}" >"$work/lines.script"
+        fi
+        exec 7<>"$work/pipe"
+        start_display
+        launch --script "$work/lines.script"
+        # The pipe holds all it can: the dump waits on it.
+        for _ in $(seq 600); do
+            full=$(/usr/bin/python3 -c 'import array, fcntl, termios
+n = array.array("i", [0]); fcntl.ioctl(7, termios.FIONREAD, n); print(n[0])')
+            ((full >= 65536)) && break
+            kill -0 "$app_pid" 2>/dev/null || fail "$where: the launcher ended before the dump"
+            sleep 0.05
+        done
+        ((full >= 65536)) || fail "$where: the dump never filled the pipe"
+        kill -TERM "$app_pid"
+        finish_with 143
+        exec 7>&-
+        [[ $(tail -1 "$work/app.err") == "testmanette: terminated (SIGTERM)" ]] ||
+            fail "$where: the run did not end on the signal's word: $(tail -2 "$work/app.err")"
+        [[ $(head -c 4 "$work/first.png" | od -An -c | tr -d ' ') == 211PNG ]] ||
+            fail "$where: the shot before the dump is not a picture"
+        [[ ! -e $work/s0.png ]] || fail "$where: a shot was taken after the signal"
+        kill "$xvfb_pid" 2>/dev/null
+        wait "$xvfb_pid" 2>/dev/null
+        xvfb_pid=""
+    done
+    ;;
+
 *)
     fail "unknown case"
     ;;
