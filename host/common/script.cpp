@@ -25,6 +25,9 @@ script_error::script_error(std::string file, std::size_t line, std::string reaso
       line_(line),
       reason_(std::move(reason)) {}
 
+// A packed line keeps its frame in 40 bits.
+static_assert(max_frame_number < (std::uint64_t{1} << 40));
+
 script_event script_lines::operator[](std::size_t i) const {
     const packed_line& p = packed_[i];
     script_event e;
