@@ -15,11 +15,9 @@
 #include <cstddef>
 #include <cstdio>
 
-namespace host {
+#include "host/common/exit_codes.h"
 
-inline constexpr int exit_hung_up = 129;      // SIGHUP: the terminal went away
-inline constexpr int exit_interrupted = 130;  // SIGINT: Ctrl+C
-inline constexpr int exit_terminated = 143;   // SIGTERM
+namespace host {
 
 // The signal received since the scope began, 0 for none.
 extern volatile std::sig_atomic_t stop_signal_received;
