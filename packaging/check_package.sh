@@ -31,6 +31,8 @@ arch=$(dpkg --print-architecture)
 echo "-- dpkg-buildpackage -us -uc -b (warnings as errors, the tests at dh_auto_test)"
 # A copy of the files git knows (committed or not, less what it ignores), so
 # that no build folder of the work tree goes in.
+git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1 ||
+    fail "$source_dir is no git work tree: the stage copies the files git knows"
 rm -rf "$out/src" "$out/root"
 tree=$out/src/testmanette-$version
 mkdir -p "$tree"
