@@ -253,7 +253,7 @@ def main():
         for r in range(rounds):
             for i, b in enumerate(browsers):
                 pin(b.pids(), pairs[(i + r) % 3])
-            first = at_once(lambda: the_page.load(f"{base}/page.html?round={r}"),
+            first = at_once(lambda: the_page.load(f"{base}/page.html"),
                             lambda: drawing.load(f"{floor}&draw=1&round={r}"),
                             lambda: timer.load(f"{floor}&draw=0&round={r}"))
             drawing.js("window.__bands = arguments[0];", bands)
