@@ -1,5 +1,7 @@
 #include "host/common/gamepad.h"
 
+#include <algorithm>
+
 namespace host {
 
 namespace {
@@ -48,6 +50,15 @@ bool is_trigger(pad_axis a) {
     return a == pad_axis::left_trigger || a == pad_axis::right_trigger;
 }
 
+// The models that carry `part`, by name only.
+std::string model_names_carrying(controller_part part) {
+    std::string models;
+    for (const stick_model& m : stick_models())
+        if (!part_reaches(m, part).empty())
+            models += (models.empty() ? "" : ", ") + std::string(m.name);
+    return models;
+}
+
 // The models (and their types in the tester's menu) that carry `part`.
 std::string carried_by(controller_part part) {
     std::string models;
@@ -62,7 +73,7 @@ std::string carried_by(controller_part part) {
 
 legend_line line_for(const stick_model& model, std::string control,
                      std::initializer_list<controller_part> parts, std::string_view note = {}) {
-    legend_line l{std::move(control), {}, false};
+    legend_line l{std::move(control), {}, false, {}};
     for (controller_part p : parts) {
         std::string_view r = part_reaches(model, p);
         if (r.empty())
@@ -75,6 +86,7 @@ legend_line line_for(const stick_model& model, std::string control,
         return l;
     }
     std::string models = carried_by(*parts.begin());
+    l.other_models = model_names_carrying(*parts.begin());
     l.reaches = model.name == "none" ? std::string("nothing is plugged into the port")
                                      : "not with " + std::string(model.name) + "; with " + models;
     return l;
@@ -159,8 +171,55 @@ std::vector<legend_line> gamepad_legend(const stick_model& model) {
     legend.push_back(line_for(model, "D-pad", {{kind::hat, 1}}));
     legend.push_back(line_for(model, "Triggers", {{kind::axis, 3}, {kind::axis, 4}},
                               " on a pad without a right stick"));
-    legend.push_back({"Back, Start, Guide, stick clicks", "no place on the port", false});
+    legend.push_back({"Back, Start, Guide, stick clicks", "no place on the port", false, {}});
     return legend;
+}
+
+std::vector<legend_line> stick_legend(const stick_model& model) {
+    std::vector<legend_line> legend;
+    for (controller_part part : controller_parts()) {
+        std::string name = part_name(part);
+        name[0] = static_cast<char>(name[0] - 'a' + 'A');
+        legend.push_back(line_for(model, name, {part}));
+    }
+    return legend;
+}
+
+std::vector<std::string> legend_panel_lines(const stick_model& model,
+                                            const std::vector<legend_line>& legend,
+                                            std::size_t columns) {
+    std::vector<std::string> lines{"Where the controls go (" + std::string(model.name) + ")"};
+    // Short words for the panel's narrow lines.
+    const std::pair<std::string, std::string> shorter[] = {
+        {", as a code on the button lines", " (coded)"},
+        {" on a pad without a right stick", " (no R stick)"},
+        {"axis 1 and axis 2", "axes 1-2"},
+        {"axis 3 and axis 4", "axes 3-4"},
+    };
+    constexpr std::size_t widest = 14;  // of the controls' column; longer names stand alone
+    std::size_t width = 0;
+    for (const legend_line& l : legend)
+        if (l.control.size() <= widest)
+            width = std::max(width, l.control.size());
+    for (const legend_line& l : legend) {
+        std::string where = l.reaches;
+        for (const auto& [words, short_words] : shorter)
+            if (std::size_t at = where.find(words); at != std::string::npos)
+                where.replace(at, words.size(), short_words);
+        // Not on the port: the first model that carries it, if one does.
+        if (!l.on_port)
+            where = l.other_models.empty()
+                        ? std::string("-")
+                        : "- with " + l.other_models.substr(0, l.other_models.find(','));
+        std::string line =
+            l.control.size() > width
+                ? " " + l.control + ": " + where
+                : " " + l.control + std::string(width + 1 - l.control.size(), ' ') + where;
+        if (line.size() > columns)
+            line.resize(columns);
+        lines.push_back(std::move(line));
+    }
+    return lines;
 }
 
 controller_state controller_from_gamepad(const gamepad_reading& pad) {

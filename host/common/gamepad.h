@@ -82,7 +82,19 @@ struct legend_line {
     std::string control;
     std::string reaches;  // "axes 1 and 2", or why not
     bool on_port = false;
+    std::string other_models;  // not on the port: the models that carry it ("hat-buttons")
 };
 std::vector<legend_line> gamepad_legend(const stick_model& model);
+
+// The same for a stick in its own numbering (axis n, button n, hat n of the
+// controller): the model's own table.
+std::vector<legend_line> stick_legend(const stick_model& model);
+
+// A legend as short lines for a panel of `columns`: a heading naming the
+// model, then each control with where it goes ("-" and the models that
+// would carry it when it does not).
+std::vector<std::string> legend_panel_lines(const stick_model& model,
+                                            const std::vector<legend_line>& legend,
+                                            std::size_t columns);
 
 }  // namespace host

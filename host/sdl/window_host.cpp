@@ -7,6 +7,7 @@
 #include <thread>
 #include <utility>
 
+#include "host/common/gamepad.h"
 #include "host/common/stop_signal.h"
 #include "host/png/png_file.h"
 
@@ -416,6 +417,17 @@ void window_host::refresh_panel() {
     const port_figures figures = inspector() != nullptr ? inspector()->figures() : port_figures{};
     for (std::string& line : inspector_panel_lines(devices, figures, panel_text_columns))
         panel_.lines.push_back(std::move(line));
+    // Where the device's controls go on the port with this model, from the
+    // model's own table (a gamepad in its layout, a stick in its numbering).
+    if (choice_.driving() == input_choice::driver::live && ports_.b() == nullptr &&
+        model_.name != "none") {
+        const bool gamepad = ports_.a().layout() == device_layout::gamepad;
+        panel_.lines.emplace_back();
+        for (std::string& line :
+             legend_panel_lines(model_, gamepad ? gamepad_legend(model_) : stick_legend(model_),
+                                panel_text_columns))
+            panel_.lines.push_back(std::move(line));
+    }
     parts_.display->set_panel(&panel_.lines);
 }
 

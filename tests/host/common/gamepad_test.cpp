@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <functional>
 #include <initializer_list>
 #include <ostream>
@@ -180,6 +182,39 @@ TEST(GamepadLegend, SaysWhereEachControlArrives) {
               "the hat, on axis 4");
     EXPECT_EQ(host::pad_button_reaches(hat_axis4, host::pad_button::start), "");
     EXPECT_EQ(host::pad_axis_reaches(hat_axis4, host::pad_axis::right_y), "");
+}
+
+// The window's short form, a gamepad's and a stick's: where each goes, or
+// "-" and the models that would carry it.
+TEST(GamepadLegend, ShortLinesForThePanel) {
+    const host::stick_model& four = *host::find_stick_model("4a4b");
+    const std::vector<std::string> pad =
+        host::legend_panel_lines(four, host::gamepad_legend(four), 38);
+    const std::vector<std::string> want = {
+        "Where the controls go (4a4b)",
+        " Left stick     axes 1-2",
+        " Right stick    axes 3-4",
+        " A (bottom)     button 1",
+        " B (right)      button 2",
+        " X (left)       button 3",
+        " Y (top)        button 4",
+        " Left shoulder  - with hat-buttons",
+        " Right shoulder - with hat-buttons",
+        " D-pad          - with hat-buttons",
+        " Triggers       axes 3-4 (no R stick)",
+        " Back, Start, Guide, stick clicks: -",
+    };
+    EXPECT_EQ(pad, want);
+    const host::stick_model& coded = *host::find_stick_model("hat-buttons");
+    const std::vector<std::string> stick =
+        host::legend_panel_lines(coded, host::stick_legend(coded), 38);
+    ASSERT_EQ(stick.size(), 1 + host::controller_parts().size());
+    EXPECT_EQ(stick.back(), " Hat 2    hat 2 (coded)");
+    const host::stick_model& two = *host::find_stick_model("2a2b");
+    const std::vector<std::string> small =
+        host::legend_panel_lines(two, host::stick_legend(two), 38);
+    EXPECT_EQ(small[3], " Axis 3   - with 4a4b");
+    EXPECT_EQ(small[5], " Button 1 button 1");
 }
 
 }  // namespace
