@@ -29,6 +29,15 @@ std::string number_or_null(const std::optional<std::int32_t>& v) {
     return v ? std::to_string(*v) : "null";
 }
 
+std::string percent_or_null(const std::optional<double>& v) {
+    return v ? fixed2(*v * 100.0) : "null";
+}
+
+// A count back to the position the port's count rule took it from.
+double position_of_count(std::int32_t count) {
+    return static_cast<double>(count - count_at_stop) * 2.0 / count_span - 1.0;
+}
+
 // A bar of `width` cells for v in lo..hi: small squares (FEh) up to v,
 // middle dots (FAh) after; a cell apart from its neighbours, so that the bars
 // of lines one above the other stay apart.
@@ -41,6 +50,9 @@ std::string bar(std::int64_t v, std::int64_t lo, std::int64_t hi, std::size_t wi
     }
     return std::string(filled, '\xFE') + std::string(width - filled, '\xFA');
 }
+
+constexpr std::size_t trail_plot_columns = 17;
+constexpr std::size_t trail_plot_rows = 9;
 
 }  // namespace
 
@@ -92,9 +104,16 @@ void port_inspector::sample(std::uint64_t trigger_us, const platform::game_port_
     while (!sample_times_.empty() && sample_times_.front() + inspector_window_us <= trigger_us)
         sample_times_.pop_front();
     sample_times_.push_back(trigger_us);
+    std::array<std::int32_t, 4> counts{};
     for (std::size_t k = 0; k < 4; ++k) {
         std::int32_t c = input.plugged ? input.counts[k] : -1;
-        axes_[k].add(trigger_us, c >= port_reads_before_time_out ? -1 : c);
+        counts[k] = c >= port_reads_before_time_out ? -1 : c;
+        axes_[k].add(trigger_us, counts[k]);
+    }
+    for (std::size_t st = 0; st < 2; ++st) {
+        const std::int32_t x = counts[2 * st], y = counts[2 * st + 1];
+        if (x >= 0 && y >= 0)
+            shapes_[st].add(trigger_us, position_of_count(x), position_of_count(y));
     }
     last_.plugged = input.plugged;
     last_.lines = input.plugged ? static_cast<std::uint8_t>(input.lines & 0x0F) : 0x0F;
@@ -107,12 +126,16 @@ void port_inspector::sample(std::uint64_t trigger_us, const platform::game_port_
 void port_inspector::reconfigured() {
     for (axis_history& a : axes_)
         a.reset_range();
+    for (stick_shape& s : shapes_)
+        s.reset_edge();
 }
 
 port_figures port_inspector::figures() const {
     port_figures f = last_;
     for (std::size_t k = 0; k < 4; ++k)
         f.axes[k] = axes_[k].figures();
+    for (std::size_t st = 0; st < 2; ++st)
+        f.sticks[st] = shapes_[st].figures();
     return f;
 }
 
@@ -150,6 +173,14 @@ std::string inspect_log_line(const port_figures& f, std::uint64_t t_us) {
              ",\"min\":" + number_or_null(a.range_min) + ",\"max\":" + number_or_null(a.range_max) +
              ",\"drift\":" + fixed2(a.drift) + "}";
     }
+    s += "],\"sticks\":[";
+    for (std::size_t st = 0; st < 2; ++st) {
+        const shape_figures& sh = f.sticks[st];
+        s += std::string(st == 0 ? "" : ",") + "{\"axes\":\"" + (st == 0 ? "1-2" : "3-4") +
+             "\",\"sectors\":" + std::to_string(sh.sectors_reached) +
+             ",\"circularity_error_pct\":" + percent_or_null(sh.circularity_error) +
+             ",\"dead_zone_pct\":" + percent_or_null(sh.rest_dead_zone) + "}";
+    }
     return s + "]}";
 }
 
@@ -165,6 +196,27 @@ void inspect_log::write(const port_figures& f) {
         errno_ = errno != 0 ? errno : EIO;
     }
 }
+
+namespace {
+
+// A stick's trail on a grid of middle dots (FAh), the centre a '+', the
+// cells the trail went through small squares (FEh), the last position 'o'.
+// X goes right and Y down, as the port counts them.
+std::vector<std::string> trail_plot(const stick_shape& shape) {
+    std::vector<std::string> grid(trail_plot_rows, std::string(trail_plot_columns, '\xFA'));
+    grid[trail_plot_rows / 2][trail_plot_columns / 2] = '+';
+    auto cell = [](double p, std::size_t n) {
+        return static_cast<std::size_t>(std::lround((p + 1.0) / 2.0 * static_cast<double>(n - 1)));
+    };
+    const std::deque<stick_point>& trail = shape.trail();
+    for (const stick_point& p : trail)
+        grid[cell(p.y, trail_plot_rows)][cell(p.x, trail_plot_columns)] = '\xFE';
+    if (!trail.empty())
+        grid[cell(trail.back().y, trail_plot_rows)][cell(trail.back().x, trail_plot_columns)] = 'o';
+    return grid;
+}
+
+}  // namespace
 
 std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& devices,
                                                const port_figures& f, std::size_t columns) {
@@ -231,6 +283,34 @@ std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& d
                       static_cast<int>(a.range_max.value_or(0)), fixed2(a.drift).c_str());
         add(buf);
     }
+    add("");
+    add("Sticks: turn, out of round, dead zone");
+    for (std::size_t st = 0; st < 2; ++st) {
+        const shape_figures& sh = f.sticks[st];
+        const char* axes = st == 0 ? "1-2" : "3-4";
+        if (sh.sectors_reached == 0 && !sh.rest_dead_zone) {
+            std::snprintf(buf, sizeof buf, " %s  -", axes);
+        } else {
+            std::snprintf(
+                buf, sizeof buf, " %s  %2zu/%zu  %s%%  dz %s%%", axes, sh.sectors_reached,
+                shape_sectors,
+                sh.circularity_error ? fixed2(*sh.circularity_error * 100.0).c_str() : "-",
+                sh.rest_dead_zone ? fixed2(*sh.rest_dead_zone * 100.0).c_str() : "-");
+        }
+        add(buf);
+    }
+    return lines;
+}
+
+std::vector<std::string> trail_panel_lines(const port_inspector& in, std::size_t columns) {
+    std::vector<std::string> lines;
+    if (columns < 2 * trail_plot_columns + 4)
+        return lines;
+    lines.push_back("  axes 1-2" + std::string(trail_plot_columns - 8 + 2, ' ') + "axes 3-4");
+    const std::vector<std::string> a = trail_plot(in.shape(0));
+    const std::vector<std::string> b = trail_plot(in.shape(1));
+    for (std::size_t r = 0; r < trail_plot_rows; ++r)
+        lines.push_back("  " + a[r] + "  " + b[r]);
     return lines;
 }
 

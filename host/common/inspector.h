@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/stick_shape.h"
 #include "platform/game_port.h"
 
 namespace host {
@@ -63,6 +64,10 @@ struct port_figures {
     std::uint32_t samples_per_second = 0;  // samples taken in the last second
     std::uint64_t samples = 0;             // since the start
     std::uint64_t last_sample_us = 0;      // host time of the last sample
+    // The shape of axes 1-2 and of axes 3-4 taken as sticks
+    // (host/common/stick_shape.h), their counts read back as positions by
+    // the port's count rule.
+    std::array<shape_figures, 2> sticks{};
 };
 
 // Whether an axis that answers has not yet been moved over most of its
@@ -99,9 +104,12 @@ class port_inspector {
     // The tester restarted its calibration: the ranges start again.
     void reconfigured();
     port_figures figures() const;
+    // Axes 1-2 (0) or 3-4 (1) as a stick: its trail, for the panels.
+    const stick_shape& shape(std::size_t stick) const { return shapes_[stick]; }
 
   private:
     std::array<axis_history, 4> axes_{};
+    std::array<stick_shape, 2> shapes_{};
     std::deque<std::uint64_t> sample_times_;  // of the last second
     port_figures last_{};
 };
@@ -110,8 +118,12 @@ class port_inspector {
 //   {"us":T,"frame":F,"plugged":true,"samples":N,"samples_per_second":S,
 //    "lines":L,"port_byte":B,"axes":[{"axis":1,"count":C,"times_out":false,
 //    "samples":N,"peak_to_peak":P,"std_dev":D,"centre":M,"min":A,"max":Z,
-//    "drift":R}, ...4]}
+//    "drift":R}, ...4],"sticks":[{"axes":"1-2","sectors":K,
+//    "circularity_error_pct":E,"dead_zone_pct":Z},{"axes":"3-4",...}]}
 // D, M and R with two decimals; count, min and max null when there are none.
+// K is the sectors of the turn reached (of shape_sectors), E the circularity
+// error and Z the rest's dead zone (host/common/stick_shape.h) as percents
+// with two decimals, null while there are none.
 std::string inspect_log_line(const port_figures& f, std::uint64_t t_us);
 
 // Writes a line to `out` (not owned) for each whole second of host time that
@@ -151,8 +163,14 @@ struct device_view {
 // The panel's text, one string a line (code page 437 bytes, bars of FEh and FAh cells, at most
 // `columns` of them): each device's name, identifier, axes, buttons and
 // hats, then the port (counts, time-outs, lines, byte, samples a second),
-// then the figures of each axis. `devices` may be empty (a script, the demo).
+// then the figures of each axis, then those of axes 1-2 and 3-4 as sticks
+// (the sectors of the turn reached, the circularity error, the dead zone).
+// `devices` may be empty (a script, the demo).
 std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& devices,
                                                const port_figures& f, std::size_t columns);
+
+// The trails of axes 1-2 and 3-4 drawn side by side as lines for the panel,
+// a heading naming them first; none in fewer than 38 columns.
+std::vector<std::string> trail_panel_lines(const port_inspector& in, std::size_t columns);
 
 }  // namespace host

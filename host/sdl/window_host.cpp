@@ -428,6 +428,13 @@ void window_host::refresh_panel() {
                                 panel_text_columns))
             panel_.lines.push_back(std::move(line));
     }
+    // The sticks' trails last: the panel's rows end before them with many
+    // controls and two devices.
+    if (inspector() != nullptr) {
+        panel_.lines.emplace_back();
+        for (std::string& line : trail_panel_lines(*inspector(), panel_text_columns))
+            panel_.lines.push_back(std::move(line));
+    }
     parts_.display->set_panel(&panel_.lines);
 }
 

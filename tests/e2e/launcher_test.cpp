@@ -287,6 +287,14 @@ TEST_F(Launcher, TheInspectLogGivesEachAxisItsFiguresOnceASecond) {
                           "\"max\":574,\"drift\":0.00}"),
               std::string::npos)
         << second;
+    // Axes 1-2 as a stick went to the corner of the square (1, -1): one
+    // sector of the turn, sqrt 2 out from a circle; axes 3-4 have no stick.
+    EXPECT_NE(second.find("\"sticks\":[{\"axes\":\"1-2\",\"sectors\":1,"
+                          "\"circularity_error_pct\":41.42,\"dead_zone_pct\":null},"
+                          "{\"axes\":\"3-4\",\"sectors\":0,\"circularity_error_pct\":null,"
+                          "\"dead_zone_pct\":null}]}"),
+              std::string::npos)
+        << second;
 }
 
 TEST_F(Launcher, ABadScriptIsRefusedBeforeTheProgramStarts) {

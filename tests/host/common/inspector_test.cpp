@@ -1,8 +1,10 @@
 // The inspector's figures from known count sequences, its log, and its panel.
 #include "host/common/inspector.h"
+#include "host/sticks/stick_models.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -164,9 +166,68 @@ TEST(Inspector, TheLogHasOneLineASecondWithFixedDecimals) {
               "{\"axis\":3,\"count\":null,\"times_out\":true,\"samples\":0,\"peak_to_peak\":0,"
               "\"std_dev\":0.00,\"centre\":0.00,\"min\":null,\"max\":null,\"drift\":0.00},"
               "{\"axis\":4,\"count\":null,\"times_out\":true,\"samples\":0,\"peak_to_peak\":0,"
-              "\"std_dev\":0.00,\"centre\":0.00,\"min\":null,\"max\":null,\"drift\":0.00}]}");
+              "\"std_dev\":0.00,\"centre\":0.00,\"min\":null,\"max\":null,\"drift\":0.00}],"
+              "\"sticks\":[{\"axes\":\"1-2\",\"sectors\":2,\"circularity_error_pct\":0.00,"
+              "\"dead_zone_pct\":null},{\"axes\":\"3-4\",\"sectors\":0,"
+              "\"circularity_error_pct\":null,\"dead_zone_pct\":null}]}");
     // After three silent seconds only the last sample is in the window.
     EXPECT_NE(lines[2].find("\"samples_per_second\":1,"), std::string::npos) << lines[2];
+}
+
+TEST(Inspector, EachPairOfAxesIsAStickWhoseCountsReadBackAsPositions) {
+    host::port_inspector in;
+    // A full turn at full deflection through the port's count rule, then
+    // back to the centre: the counts' rounding is all that parts it from a circle.
+    std::uint64_t frame = 0;
+    for (int i = 0; i <= 360; ++i, ++frame) {
+        const double a = i * 3.14159265358979323846 / 180.0;
+        platform::game_port_input p = port_with(host::count_from_position(std::cos(a)),
+                                                host::count_from_position(std::sin(a)));
+        in.sample(frame_us(frame), p, 0xF0);
+    }
+    host::port_figures f = in.figures();
+    EXPECT_TRUE(f.sticks[0].full_turn());
+    EXPECT_LT(*f.sticks[0].circularity_error, 0.001);
+    EXPECT_FALSE(f.sticks[0].rest_dead_zone.has_value());
+    // Axes 3 and 4 time out: no stick there.
+    EXPECT_EQ(f.sticks[1].sectors_reached, 0u);
+    // At rest one count either side of the middle for a second.
+    for (int i = 0; i < 80; ++i, ++frame)
+        in.sample(frame_us(frame), port_with(i % 2 == 0 ? 573 : 575, 574), 0xF0);
+    f = in.figures();
+    EXPECT_NEAR(*f.sticks[0].rest_dead_zone, 2.0 / host::count_span, 1e-12);
+    // A reconfiguration starts the edge again.
+    in.reconfigured();
+    EXPECT_EQ(in.figures().sticks[0].sectors_reached, 0u);
+    EXPECT_TRUE(in.figures().sticks[0].rest_dead_zone.has_value());
+}
+
+TEST(Inspector, ThePanelGivesEachStickItsShapeAndTrail) {
+    host::port_inspector in;
+    // Axes 1-2 rest a second and a half one count off the middle, then go to
+    // the right-hand stop; axes 3-4 are not there.
+    std::uint64_t frame = 0;
+    for (; frame < 105; ++frame)
+        in.sample(frame_us(frame), port_with(575, 574), 0xF0);
+    in.sample(frame_us(frame), port_with(1124, 574), 0xF0);
+    std::vector<std::string> lines = host::inspector_panel_lines({}, in.figures(), 40);
+    for (std::string& l : host::trail_panel_lines(in, 40))
+        lines.push_back(std::move(l));
+    EXPECT_TRUE(host::trail_panel_lines(in, 37).empty());
+    std::string all;
+    for (const std::string& l : lines) {
+        EXPECT_LE(l.size(), 40u) << l;
+        all += l + "\n";
+    }
+    EXPECT_NE(all.find(" 1-2   1/36  0.00%  dz 0.18%\n 3-4  -\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("  axes 1-2           axes 3-4\n"), std::string::npos) << all;
+    // The middle row of the plots: the rest at the centre (over its cross),
+    // the stop at the right-hand edge; axes 3-4 only the cross.
+    const std::string dots(8, '\xFA');
+    EXPECT_NE(
+        all.find("  " + dots + "\xFE" + std::string(7, '\xFA') + "o  " + dots + "+" + dots + "\n"),
+        std::string::npos)
+        << all;
 }
 
 TEST(Inspector, ThePanelNamesTheDevicesAndFitsItsWidth) {
