@@ -14,12 +14,13 @@ web_packages=(cmake make emscripten)
 # The DOS program is built with g++-multilib's 32-bit headers and run on DOSBox
 # under Xvfb, its pictures read with Pillow.
 # The window tests run under Xvfb, which needs the keyboard compiler and maps
-# to take xdotool's keys. The package stage builds the Debian package
+# to take xdotool's keys, and under evilwm, a window manager that frames the
+# window, for its size limit. The package stage builds the Debian package
 # (dpkg-buildpackage, debhelper; fakeroot when not root), checks it with
 # lintian and validates the desktop entry, the AppStream metadata and the
 # manual page.
 test_packages=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev clang-format
-               xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils
+               xvfb xauth x11-xkb-utils xkb-data xdotool imagemagick x11-utils evilwm
                desktop-file-utils appstream mandoc
                g++-multilib dosbox python3-pil
                build-essential dpkg-dev debhelper fakeroot lintian

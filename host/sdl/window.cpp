@@ -89,6 +89,7 @@ int open_window(const launch_options& options, window_parts& parts) {
         std::fprintf(stderr, "testmanette: the window cannot be opened: %s\n", SDL_GetError());
         return exit_no_display;
     }
+
     if (driver >= 0) {
         renderer_ptr renderer(SDL_CreateRenderer(parts.window.get(), driver, 0));
         if (!renderer) {

@@ -63,6 +63,16 @@ std::optional<joystick_choice> choice_of_b(const launch_options& options,
 
 }  // namespace
 
+window_size fit_with_decorations(SDL_Window* w, window_size wanted) {
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) != 0)
+        return wanted;
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    return fit_to_display(wanted, usable.w - left - right, usable.h - top - bottom);
+}
+
 window_host::window_host(const launch_options& options, const stick_model& model,
                          window_parts parts, std::optional<script> replay, virtual_sticks sticks,
                          std::unique_ptr<recording_file> recording)
@@ -224,6 +234,33 @@ void window_host::take_events() {
             ports_.devices_changed(e.jdevice.which, stderr);
     }
     keyboard_.end_of_events(now, typed_);
+    fit_decorations();
+}
+
+// The window's first size was fitted to the screen without the window
+// manager's title bar and borders, which are known only once it has framed
+// the window: with them, a window too tall or too wide for the screen takes
+// the largest size of its shape that fits, once, in its first second.
+void window_host::fit_decorations() {
+    if (decoration_looks_ <= 0)
+        return;
+    --decoration_looks_;
+    SDL_Window* w = parts_.window.get();
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (SDL_GetWindowBordersSize(w, &top, &left, &bottom, &right) != 0 ||
+        (top | left | bottom | right) == 0)
+        return;
+    decoration_looks_ = 0;
+    if ((SDL_GetWindowFlags(w) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) != 0)
+        return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(w, &width, &height);
+    const window_size fitted = fit_with_decorations(w, {width, height});
+    if (fitted.w == width && fitted.h == height)
+        return;
+    SDL_SetWindowSize(w, fitted.w, fitted.h);
+    SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    window_dirty_ = true;
 }
 
 // The window's own keys.
@@ -373,9 +410,7 @@ void window_host::resize_for_panel(bool with_panel) {
     window_size wanted{width, height};
     if (with_panel) {
         wanted.w += panel_width_at(height);
-        SDL_Rect usable{};
-        if (SDL_GetDisplayUsableBounds(std::max(0, SDL_GetWindowDisplayIndex(w)), &usable) == 0)
-            wanted = fit_to_display(wanted, usable.w, usable.h);
+        wanted = fit_with_decorations(w, wanted);
     } else {
         wanted.w = std::max(1, width - panel_width_at(height));
     }

@@ -58,6 +58,11 @@ struct window_deleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
 
+// The largest size of `wanted`'s shape that fits the usable area of the
+// window's display with the window manager's decorations around it (its
+// title bar and borders as the window has them now; none known, none).
+window_size fit_with_decorations(SDL_Window* w, window_size wanted);
+
 // The window and what draws in it.
 struct window_parts {
     std::unique_ptr<SDL_Window, window_deleter> window;
@@ -172,6 +177,10 @@ class window_host final : public launch_host {
     bool aborted_ = false;  // the host ended the run (a signal, the close button, a quit)
     title_state title_;
     bool report_first_frame_ = false;
+    // Frames left in which to look for the window manager's decorations,
+    // which it reports once it has framed the window.
+    int decoration_looks_ = 70;
+    void fit_decorations();
 };
 
 }  // namespace host

@@ -22,8 +22,10 @@ close_request=${6:-}
 work=$(mktemp -d)
 xvfb_pid=""
 app_pid=""
+wm_pid=""
 cleanup() {
     [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null
+    [[ -n $wm_pid ]] && kill "$wm_pid" 2>/dev/null
     [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -532,6 +534,37 @@ held_hint)
     grep -qF "testmanette: $line" "$work/app.err" || fail "the English line is not on standard error"
     key space
     finish_with 1
+    ;;
+
+fits_with_decorations)
+    # Under a window manager that frames the window (evilwm, 4-pixel borders),
+    # --scale 5 on a 1024x768 screen: the window and its frame fit the screen,
+    # in the tester's 4:3 shape; --scale 3 and its frame fit as they are.
+    command -v evilwm >/dev/null || fail "no evilwm"
+    start_display
+    evilwm -bw 4 >"$work/wm.log" 2>&1 &
+    wm_pid=$!
+    for _ in $(seq 200); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+        sleep 0.05
+    done
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || fail "evilwm did not start"
+    for scale in 5 3; do
+        launch --demo --aspect on --scale "$scale"
+        framed=""
+        for _ in $(seq 200); do
+            framed=$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.* = //p')
+            [[ -n $framed ]] && break
+            sleep 0.05
+        done
+        [[ $framed == "4, 4, 4, 4" ]] || fail "the window manager did not frame the window ($framed)"
+        want=$([[ $scale == 5 ]] && echo 1013x760 || echo 960x720)
+        wait_geometry "$want" 10
+        kill -INT "$app_pid"
+        finish_with 130
+    done
+    kill "$wm_pid" 2>/dev/null
+    wm_pid=""
     ;;
 
 inspector_panel)
