@@ -17,6 +17,9 @@ foreach(target tm_platform tm_console tm_errors tm_draw tm_joystick tm_vesa tm_f
     endif()
 endforeach()
 
+# The page's memcmp (host/web/compare_bytes.h) must not be turned into a call to memcmp.
+set_source_files_properties(host/web/compare_bytes.cpp PROPERTIES COMPILE_OPTIONS -fno-builtin-memcmp)
+
 # The program: emscripten's JavaScript and the wasm beside it, which make_page.py then puts in
 # the one page with the shell's HTML.
 add_library(tm_page_main OBJECT host/web/page/page.cpp)

@@ -34,6 +34,7 @@
 #include "host/common/screen.h"
 #include "host/common/script.h"
 #include "host/sticks/stick_models.h"
+#include "host/web/compare_bytes.h"
 #include "host/web/page_catalogue.h"
 #include "host/web/web_gamepad.h"
 #include "host/web/web_inspector.h"
@@ -333,6 +334,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tm_inspect() {
             host::inspected_json = std::move(*json);
     }
     return host::inspected_json.c_str();
+}
+
+// The page's memcmp, in place of the C library's, which compares a byte at a time.
+extern "C" int memcmp(const void* a, const void* b, std::size_t n) {
+    return host::compare_bytes(a, b, n);
 }
 
 // The page passes its URL's choices as the launcher's options, once it has
