@@ -652,6 +652,9 @@ def wrong_urls(native, server, page_name):
                   f"page: {query}: the program started")
             check(page.js("return document.getElementById('problem').getAttribute('role')") ==
                   "alert", "page: the refusal is not announced")
+            check(page.js("const a = document.getElementById('defaults');"
+                          "return a !== null && a.getAttribute('href') === location.pathname"),
+                  f"page: {query}: no link to the defaults")
         # The link to the defaults starts the tester.
         page.driver.find_element("id", "defaults").click()
         wait_running(page, shots, "menu (the defaults' link)")
