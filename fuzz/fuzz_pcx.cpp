@@ -138,22 +138,32 @@ const mode& mode_of(const std::uint8_t* data, std::size_t size) {
 // apart at 24 bits), so pictures of more than 128 KB of lines, two screens of
 // the tester's mode, are left out, and on the direct-colour modes, where the
 // writer converts every pixel, pictures of more than 32768 pixels of lines.
-// Wider lines are still read: the reader refuses them up front.
+// The reader takes a header from Xmax and Ymax, or as its writer means it
+// (from Xmin, Ymin and BytesPerLine), whichever fits its line buffer: an
+// input is left out when a reading that fits is too slow. Wider lines are
+// still read: the reader refuses them up front.
 bool too_slow(const std::uint8_t* data, std::size_t size) {
     if (size < 128)
         return false;
     auto le16 = [&](std::size_t at) {
         return std::uint64_t{data[at]} | std::uint64_t{data[at + 1]} << 8;
     };
-    std::uint64_t bytes_per_pixel = ((data[3] * data[65]) & 0xFF) == 24 ? 3 : 1;
-    std::uint64_t plane = std::max(le16(8) + 2, le16(66));
-    if (bytes_per_pixel * (plane + 62) > 29184)
-        return false;  // refused before any line
-    const std::uint64_t lines = le16(10) + 1;
-    // Lines too wide for a direct-colour mode's writer are refused, unless
-    // read from Xmin, narrower, and then held by the first bound.
-    const bool converted = mode_of(data, size).bits > 8 && 3 * (le16(8) + 1) <= 29184;
-    return bytes_per_pixel * plane * lines > (128u << 10) || (converted && plane * lines > 32768);
+    const std::uint64_t bytes_per_pixel = ((data[3] * data[65]) & 0xFF) == 24 ? 3 : 1;
+    const bool converted = mode_of(data, size).bits > 8;
+    const auto slow = [&](std::uint64_t plane, std::uint64_t pixels, std::uint64_t lines) {
+        if (bytes_per_pixel * (plane + 62) > 29184 || (converted && 3 * pixels > 29184))
+            return false;  // refused before any line
+        return bytes_per_pixel * plane * lines > (128u << 10) ||
+               (converted && pixels * lines > 32768);
+    };
+    const std::uint64_t xmin = le16(4), ymin = le16(6), xmax = le16(8), ymax = le16(10);
+    const std::uint64_t evened = xmax + 2 - (xmax & 1);
+    if (slow(evened, evened, ymax + 1))
+        return true;
+    if (xmax < xmin || ymax < ymin)
+        return false;
+    const std::uint64_t pixels = xmax - xmin + 1;
+    return slow(std::max(le16(66), pixels + (pixels & 1)), pixels, ymax - ymin + 1);
 }
 
 }  // namespace
