@@ -7,13 +7,13 @@ tm_folder_library(tm_web host/web tm_host_common tm_sticks tm_machine)
 # (-Oz: the page is downloaded and compiled at every visit) but the code is compiled at -O2:
 # at -Os many more calls stay calls, and each call that can throw inside a cleanup goes out to
 # JavaScript and back (emscripten's invoke_* wrappers), which made a frame several times dearer.
-# With SIMD (every browser the page runs in has it): the comparisons and copies of the picture's
-# rows go 16 bytes at a time.
+# With SIMD and bulk memory (every browser the page runs in has both): the picture's rows are
+# converted 16 bytes at a time, and memset and memcpy are one instruction each.
 foreach(target tm_platform tm_console tm_errors tm_draw tm_joystick tm_vesa tm_files tm_pcx tm_app
                tm_sticks tm_host_common tm_web)
     get_target_property(type ${target} TYPE)
     if(NOT type STREQUAL "INTERFACE_LIBRARY")
-        target_compile_options(${target} PRIVATE -fexceptions -O2 -msimd128)
+        target_compile_options(${target} PRIVATE -fexceptions -O2 -msimd128 -mbulk-memory)
     endif()
 endforeach()
 
@@ -24,7 +24,7 @@ set_source_files_properties(host/web/compare_bytes.cpp PROPERTIES COMPILE_OPTION
 # the one page with the shell's HTML.
 add_library(tm_page_main OBJECT host/web/page/page.cpp)
 target_include_directories(tm_page_main PRIVATE ${CMAKE_SOURCE_DIR})
-target_compile_options(tm_page_main PRIVATE -fexceptions -O2 -msimd128)
+target_compile_options(tm_page_main PRIVATE -fexceptions -O2 -msimd128 -mbulk-memory)
 target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_app tm_machine)
 
 # ASYNCIFY instruments only the functions that can be on the stack when the program sleeps
@@ -63,6 +63,7 @@ set_property(TARGET testmanette_page APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE
 target_link_options(testmanette_page PRIVATE
     -Oz
     -msimd128
+    -mbulk-memory
     -fexceptions
     -sASYNCIFY=1
     -sASYNCIFY_ONLY=@${asyncify_only}
