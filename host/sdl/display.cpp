@@ -28,7 +28,7 @@ void presenter::set_panel(const std::vector<std::string>* lines) {
 bool presenter::draw_changes(bool screen_changed, bool whole) {
     whole = whole || panel_toggled_;
     if (panel_shown_)
-        panel_changed_ = panel_.update(layout()) || panel_changed_;
+        panel_changed_ = panel_.update(layout(), panel_rows_) || panel_changed_;
     if (!screen_changed && !panel_changed_ && !whole)
         return false;
     drawn_picture screen{&picture_.frame(), &picture_.rows(), screen_changed};
@@ -79,10 +79,10 @@ class renderer_presenter final : public presenter {
         }
         if (panel.frame != nullptr && panel_texture_) {
             screen_rect fit =
-                fit_frame(areas.panel.w, areas.panel.h, panel_width, panel_height, false);
+                fit_frame(areas.panel.w, areas.panel.h, panel_texture_w_, panel_texture_h_, false);
             // Pixel for pixel at its own size; smooth when the sharp scaler
             // makes it smaller or larger.
-            const bool exact = fit.w == panel_width && fit.h == panel_height;
+            const bool exact = fit.w == panel_texture_w_ && fit.h == panel_texture_h_;
             SDL_SetTextureScaleMode(panel_texture_.get(), exact || scaler_ == window_scaler::nearest
                                                               ? SDL_ScaleModeNearest
                                                               : SDL_ScaleModeLinear);
@@ -95,7 +95,12 @@ class renderer_presenter final : public presenter {
   private:
     // The panel's rows that changed into its texture; all of them into a new one.
     void upload_panel(const packed_frame& frame, const std::vector<row_band>& rows) {
+        // A panel of another height (the window's changed): a texture of its size.
+        if (panel_texture_ && (frame.width != panel_texture_w_ || frame.height != panel_texture_h_))
+            panel_texture_.reset();
         if (!panel_texture_) {
+            panel_texture_w_ = frame.width;
+            panel_texture_h_ = frame.height;
             panel_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_XRGB8888,
                                                    SDL_TEXTUREACCESS_STREAMING, frame.width,
                                                    frame.height));
@@ -178,7 +183,9 @@ class renderer_presenter final : public presenter {
     texture_ptr whole_;  // the sharp scaler's whole-pixel picture
     int whole_w_ = 0;
     int whole_h_ = 0;
-    texture_ptr panel_texture_;  // the inspector's panel, panel_width x panel_height
+    texture_ptr panel_texture_;  // the inspector's panel, of the panel picture's size
+    int panel_texture_w_ = panel_width;
+    int panel_texture_h_ = panel_height;
 };
 
 class surface_presenter final : public presenter {

@@ -46,6 +46,8 @@ class presenter {
     // again only when they changed), or nullptr: no panel.
     void set_panel(const std::vector<std::string>* lines);
     bool panel_shown() const { return panel_shown_; }
+    // The panel's rows for the window's height (panel_rows_at).
+    void set_panel_rows(int rows) { panel_rows_ = rows; }
 
   protected:
     // The layout of the pixels the presenter draws with.
@@ -61,6 +63,7 @@ class presenter {
     bool panel_shown_ = false;
     bool panel_toggled_ = false;  // shown or hidden since the last draw
     bool panel_changed_ = false;  // pictured again since the last draw
+    int panel_rows_ = panel_rows;
 };
 
 struct renderer_deleter {

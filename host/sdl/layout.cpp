@@ -44,6 +44,8 @@ window_size fit_to_display(window_size wanted, int usable_w, int usable_h) {
 int panel_width_at(int h) {
     if (h <= 0)
         return 0;
+    if (h < panel_height)
+        return panel_width;  // not smaller than its font: fewer rows instead
     return std::max(
         1, static_cast<int>((static_cast<std::int64_t>(h) * panel_width + panel_height / 2) /
                             panel_height));

@@ -23,7 +23,8 @@ window_size initial_window_size(int scale, bool aspect_4_3);
 // becomes the largest of its shape that does.
 window_size fit_to_display(window_size wanted, int usable_w, int usable_h);
 // The window's width that the panel takes at a window height `h`: the
-// panel's own shape, at least 1 pixel.
+// panel's own shape from its full height (720) up; below, its own width at
+// one window pixel a panel pixel (panel_rows_at: it shows fewer rows).
 int panel_width_at(int h);
 
 // Where the tester's screen and the panel go in a window of w x h: the panel

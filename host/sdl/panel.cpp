@@ -35,7 +35,7 @@ panel_ink panel_colours(const pixel_layout& layout) {
 // a margin), painted again with `line`; false when no row shows it.
 bool paint_panel_line(packed_frame& out, std::size_t index, const std::string& line,
                       const panel_ink& ink) {
-    if (index + 1 >= static_cast<std::size_t>(panel_rows))
+    if (index + 1 >= static_cast<std::size_t>(out.height / 16))
         return false;
     const std::size_t top = (index + 1) * 16;
     std::fill(out.pixels.begin() + static_cast<std::ptrdiff_t>(top * panel_width),
@@ -81,12 +81,18 @@ std::vector<row_band> repaint_panel(const std::vector<std::string>& shown,
 
 }  // namespace
 
+int panel_rows_at(int h) {
+    return h >= panel_height ? panel_rows : std::max(1, h / 16);
+}
+
 void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layout,
-                 packed_frame& out) {
+                 packed_frame& out, int rows) {
     const panel_ink ink = panel_colours(layout);
+    rows = std::clamp(rows, 1, panel_rows);
     out.width = panel_width;
-    out.height = panel_height;
-    out.pixels.assign(static_cast<std::size_t>(panel_width) * panel_height, ink.black);
+    out.height = rows * 16;
+    out.pixels.assign(static_cast<std::size_t>(panel_width) * static_cast<std::size_t>(out.height),
+                      ink.black);
     for (std::size_t i = 0; i < lines.size(); ++i)
         if (!paint_panel_line(out, i, lines[i], ink))
             break;
@@ -104,12 +110,13 @@ void panel_picture::forget() {
     lines_.clear();
 }
 
-bool panel_picture::update(const pixel_layout& layout) {
-    const bool all = frame_.pixels.empty() || !(layout == layout_);
+bool panel_picture::update(const pixel_layout& layout, int rows) {
+    const bool all = frame_.pixels.empty() || !(layout == layout_) || rows != frame_rows_;
     if (!all && !dirty_)
         return false;
+    frame_rows_ = rows;
     if (all) {
-        paint_panel(lines_, layout, frame_);
+        paint_panel(lines_, layout, frame_, rows);
         rows_ = {row_band{0, frame_.height}};
     } else {
         rows_ = repaint_panel(pictured_, lines_, layout, frame_);

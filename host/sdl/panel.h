@@ -20,10 +20,16 @@ inline constexpr int panel_text_columns = panel_columns - 2;  // a blank column 
 inline constexpr int panel_width = panel_columns * 8;
 inline constexpr int panel_height = panel_rows * 16;
 
+// The rows of the panel in a window `h` pixels tall: all of them from 720 up
+// (the panel then scaled up to the height), else as many as fit at one
+// window pixel a panel pixel, so that its text never shrinks below the
+// font's own 8x16; at least one.
+int panel_rows_at(int h);
+
 // The panel's picture of `lines` (code page 437, as inspector_panel_lines
-// gives them).
+// gives them), `rows` rows tall (lines past them are not shown).
 void paint_panel(const std::vector<std::string>& lines, const pixel_layout& layout,
-                 packed_frame& out);
+                 packed_frame& out, int rows = panel_rows);
 
 // The panel's picture kept from one frame to the next: the lines are set
 // as they come and pictured at the next update, in the layout of then; only
@@ -33,9 +39,9 @@ class panel_picture {
     void set(const std::vector<std::string>& lines);
     // Pictured whole at the next update (the panel was hidden).
     void forget();
-    // Brings the picture up to the lines set, in `layout`; true when rows
-    // changed, those in rows().
-    bool update(const pixel_layout& layout);
+    // Brings the picture up to the lines set, in `layout`, `rows` rows
+    // tall; true when rows changed, those in rows().
+    bool update(const pixel_layout& layout, int rows = panel_rows);
 
     const packed_frame& frame() const { return frame_; }
     const std::vector<row_band>& rows() const { return rows_; }
@@ -45,6 +51,7 @@ class panel_picture {
     std::vector<std::string> lines_;     // as set
     std::vector<std::string> pictured_;  // as frame_ shows them
     pixel_layout layout_{};
+    int frame_rows_ = panel_rows;
     packed_frame frame_{};
     std::vector<row_band> rows_;
 };

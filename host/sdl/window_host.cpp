@@ -477,6 +477,9 @@ void window_host::refresh_panel() {
 // when the window needs it.
 void window_host::show() {
     refresh_panel();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(parts_.window.get(), &width, &height);
+    parts_.display->set_panel_rows(panel_rows_at(height));
     if (const waiting* w = std::get_if<waiting>(&mode_)) {
         if (parts_.display->present_cells(w->screen, window_dirty_))
             window_dirty_ = false;

@@ -3,6 +3,7 @@
 // change, only the rows they changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -45,8 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                    true,
                    {0, 0, 960, 720},
                    {960, 0, 320, 720}},
-        // 200 x 320 / 720 = 88.9: the screen keeps its 320x200.
-        split_case{"--scale 1 with the panel", 409, 200, true, {0, 0, 320, 200}, {320, 0, 89, 200}},
+        // Below 720 the panel keeps its 320 pixels: the screen keeps its 320x200.
+        split_case{
+            "--scale 1 with the panel", 640, 200, true, {0, 0, 320, 200}, {320, 0, 320, 200}},
         split_case{
             "narrower than the panel: all of it the panel", 50, 720, true, {}, {0, 0, 50, 720}},
         split_case{"an empty window", 0, 0, true, {}, {}}));
@@ -54,8 +56,16 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PanelWidth, IsThePanelsShapeAtTheWindowsHeight) {
     EXPECT_EQ(host::panel_width_at(720), 320);
     EXPECT_EQ(host::panel_width_at(1440), 640);
-    EXPECT_EQ(host::panel_width_at(200), 89);
-    EXPECT_EQ(host::panel_width_at(1), 1);
+    // Below its full height the panel keeps its width and shows fewer rows:
+    // its text never shrinks below the font's 8x16.
+    EXPECT_EQ(host::panel_width_at(200), 320);
+    EXPECT_EQ(host::panel_width_at(719), 320);
+    EXPECT_EQ(host::panel_width_at(1), 320);
+    EXPECT_EQ(host::panel_rows_at(720), host::panel_rows);
+    EXPECT_EQ(host::panel_rows_at(1440), host::panel_rows);
+    EXPECT_EQ(host::panel_rows_at(240), 15);
+    EXPECT_EQ(host::panel_rows_at(719), 44);
+    EXPECT_EQ(host::panel_rows_at(1), 1);
     EXPECT_EQ(host::panel_width_at(0), 0);
 }
 
@@ -195,6 +205,32 @@ TEST(PresenterPanel, IsDrawnWhenItsLinesChangeOnlyTheirRowsAndWholeWhenItComesOr
     ASSERT_TRUE(p.present_cells(cells, false));
     EXPECT_EQ(p.drawings.back().panel_rows, (std::vector<row_band>{{0, 720}}));
     EXPECT_TRUE(p.drawings.back().whole);
+}
+
+// In a window under 720 pixels the panel is fewer rows at the font's own
+// size: the lines past them are not painted, and a change of height paints
+// it whole again.
+TEST(PanelPicture, FewerRowsAtTheFontsOwnSize) {
+    std::vector<std::string> lines;
+    for (int i = 0; i < 30; ++i)
+        lines.push_back("line " + std::to_string(i));
+    host::packed_frame f;
+    host::paint_panel(lines, {}, f, host::panel_rows_at(240));
+    EXPECT_EQ(f.width, host::panel_width);
+    EXPECT_EQ(f.height, 240);
+    host::packed_frame full;
+    host::paint_panel(lines, {}, full);
+    ASSERT_EQ(full.height, host::panel_height);
+    EXPECT_TRUE(std::equal(f.pixels.begin(), f.pixels.end(), full.pixels.begin()))
+        << "the rows shown are the full panel's";
+    host::panel_picture p;
+    p.set(lines);
+    ASSERT_TRUE(p.update({}, 15));
+    EXPECT_EQ(p.frame().height, 240);
+    EXPECT_FALSE(p.update({}, 15));
+    ASSERT_TRUE(p.update({}, host::panel_rows));
+    EXPECT_EQ(p.frame().height, host::panel_height);
+    EXPECT_EQ(p.rows(), (std::vector<row_band>{{0, host::panel_height}}));
 }
 
 }  // namespace

@@ -429,9 +429,9 @@ failure_held)
     start_display
     launch --virtual-joystick "$work/vj" --video vga
     wait_title "TestManette - ended with exit code 1: press a key to close" 10
-    # The text screen's 720x400 and the panel beside it, at that height 178 wide.
+    # The text screen's 720x400 and the panel beside it, 320 wide below 720.
     xdotool windowmove "$window" 0 0 2>/dev/null || fail "the window was not moved"
-    xdotool windowsize --sync "$window" 898 400 2>/dev/null || fail "the window was not resized"
+    xdotool windowsize --sync "$window" 1040 400 2>/dev/null || fail "the window was not resized"
     wait_for "$work/fatal.png" 10 "720x400+0+0"
     kill -0 "$app_pid" 2>/dev/null || fail "the window closed before a key was pressed"
     key Return
@@ -629,9 +629,10 @@ SC
     wait_for "$work/headless.png" 10
     finish_with 0
     mv "$work/window.png" "$work/without.png"
-    # 200 x 320 / 720: a panel 89 pixels wide at the right.
+    # Below 720 pixels the panel keeps its 320 columns of pixels and shows
+    # the rows that fit (12 at 200): its text stays the font's own size.
     launch --script "$work/window.script" --inspect
-    wait_geometry 409x200 10
+    wait_geometry 640x200 10
     wait_for "$work/headless.png" 10 320x200+0+0
     finish_with 0
     [[ $(differing "$work/window.png" "$work/headless.png") == 0 ]] ||
