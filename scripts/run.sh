@@ -25,7 +25,7 @@ launcher_arguments() {
             --joystick | --joystick-b | --demo | --stick | --virtual-joystick | --virtual-gamepad | \
                 --headless | --list-joysticks | --help | -h | --version | --script)
                 return 0 ;;
-            --out | --dir | --heap | --video | --trace | --inspect-log | --frames | --scale | \
+            --out | --dir | --heap | --rom-font | --video | --trace | --inspect-log | --frames | --scale | \
                 --aspect | --scaler | --renderer | --record)
                 [[ $arg == *=* ]] || skip=1 ;;
         esac

@@ -17,7 +17,9 @@ differences are taken in (docs/dos.md):
   - the game port: DOSBox decodes 201h only (TESTM201.EXE), and its counts
     come from its own timing: the states compared at rest give every axis a
     constant count, which the tester's calibration shows the same whatever
-    the count.
+    the count;
+  - DOSBox's card offers no 24-bit mode: PCXSHOW.EXE gets the tester's own
+    "mode not found" screen there.
 Waits are on conditions (a window, a file, a picture equal to the expected
 one), each with a generous limit that only a failure reaches.
 """
@@ -100,6 +102,25 @@ def pcx_8bit(width, height, pixel):
             data.append(v)
     palette = bytes([12]) + bytes(c for i in range(256) for c in (i, 255 - i, (i * 3) & 255))
     return bytes(header) + bytes(data) + palette
+
+
+def pcx_24bit(width, height, rgb):
+    """A run-length encoded PCX of three 8-bit planes; rgb(x, y) gives each pixel."""
+    line = width + (width & 1)
+    header = bytearray(128)
+    header[0:4] = bytes([10, 5, 1, 8])
+    struct.pack_into("<HHHHHH", header, 4, 0, 0, width - 1, height - 1, 72, 72)
+    header[65] = 3
+    struct.pack_into("<HH", header, 66, line, 1)
+    data = bytearray()
+    for y in range(height):
+        pixels = [rgb(x, y) for x in range(width)]
+        for plane in range(3):
+            for v in [p[plane] for p in pixels] + ([0] if width & 1 else []):
+                if v >= 0xC0:
+                    data.append(0xC1)
+                data.append(v)
+    return bytes(header) + bytes(data)
 
 
 # ---- DOSBox ----
@@ -242,6 +263,32 @@ RUN.BAT
         fail(self.case, f"{what}: {last}")
         return False
 
+    def wait_until_shown(self, shot, dac, what):
+        """Captures until one shows what the headless host's `shot` shows: the
+        host's picture is RGB, its 6-bit colours scaled by (v * 255 + 31) / 63,
+        DOSBox's palette is (v << 2) | (v >> 4) of the same DAC."""
+        with Image.open(shot) as im:
+            want = im.convert("RGB").tobytes()
+        want_palette = [(v << 2) | (v >> 4) for v in dac]
+        ours = bytes((v * 255 + 31) // 63 for v in dac)
+        deadline = time.monotonic() + LIMIT_S
+        last = "no capture"
+        while time.monotonic() < deadline:
+            mode, size, pixels, palette = self.capture()
+            if mode != "P" or size != (320, 200):
+                last = f"a {mode} capture of {size}"
+                continue
+            if palette[:768] != want_palette:
+                last = "the palette differs"
+                continue
+            differ = [i for i in range(64000)
+                      if ours[3 * pixels[i]:3 * pixels[i] + 3] != want[3 * i:3 * i + 3]]
+            if not differ:
+                return True
+            last = f"{len(differ)} pixels differ (first at x={differ[0] % 320} y={differ[0] // 320})"
+        fail(self.case, f"{what}: {last}")
+        return False
+
     def finish(self):
         """Waits for the end of RUN.BAT; its exit code, standard output and dump."""
         try:
@@ -345,6 +392,21 @@ def main():
                 box.wait_until_equal(dumps[f"s{i}.dump"], name)
         compare_end("types", box.finish(), code, 0, b"", dumps.get("end.dump"))
 
+        # A picture of 205 lines: line 204 crosses 64 KB, so the block writer
+        # moves the window while the screen is in mode 13h. On DOSBox's card,
+        # as on ours, the window then shows the second 64 KB: the type menu
+        # drawn afterwards goes to memory that is not shown, and the screen
+        # keeps the picture. Compared as shown (the dump holds the window).
+        tall = pcx_8bit(320, 205, lambda x, y: (x * 3 + y) & 255)
+        code, _, dumps = headless("tall-picture", "100 shot menu.png\n100 dump menu.dump\n"
+                                  "110 key down\n120 key enter\n130 key esc\nend dump end.dump\n",
+                                  {"MANETTE.PCX": tall}, font=font)
+        box = Dosbox("tall-picture", display, "4axis", {"MANETTE.PCX": tall})
+        box.wait_until_shown(WORK / "tall-picture" / "headless" / "menu.png",
+                             dumps["menu.dump"][DAC:DAC + 768], "the menu over a tall picture")
+        box.keys("Down", "Return", "Escape")
+        compare_end("tall-picture", box.finish(), code, 0, b"", dumps.get("end.dump"))
+
         # The picture missing, cut short, and not a PCX file: the error screens.
         cases = {
             "pcx-missing": {},
@@ -360,6 +422,42 @@ def main():
             # The host adds the text screen to its standard output; DOS leaves it on the screen.
             compare_end(case, result, code, code, None if text_mode else out, end,
                         text_only=text_mode)
+        # PCXSHOW.EXE on DOSBox's VBE modes against the host's pcxshow on the
+        # same geometry: the video memory it leaves, byte for byte, and the
+        # DAC in 8 bits. DOSBox's card has no 24-bit mode: there the tester's
+        # own screen says so.
+        colours = pcx_24bit(200, 150, lambda x, y: (x, y, (x * y) & 255))
+        pcxshow = Path(os.environ.get("TM_PCXSHOW", LAUNCHER.parent / "tools" / "pcxshow"))
+        for geometry, picture_name, data in [
+                ("640x480x8", "MANETTE.PCX", picture), ("640x480x15", "MANETTE.PCX", picture),
+                ("640x480x16", "MANETTE.PCX", picture), ("640x480x32", "MANETTE.PCX", picture),
+                ("800x600x16", "COLOURS.PCX", colours), ("320x200x32", "COLOURS.PCX", colours),
+                ("640x480x24", "MANETTE.PCX", picture)]:
+            case = "pcxshow-" + geometry
+            w, h, bits = geometry.split("x")
+            box = Dosbox(case, display, "none", {picture_name: data}, program="PCXSHOW.EXE",
+                         arguments=f"{picture_name} {w} {h} {bits} RAW.BIN")
+            result = box.finish()
+            if result is None:
+                continue
+            raw = box.drive / "RAW.BIN"
+            if bits == "24":
+                text = result[2][TEXT:TEXT + 4000:2].decode("cp437") if result[2] else ""
+                if result[0] != 1 or f"Mode vidéo ({geometry}) introuvable." not in text:
+                    fail(case, f"exit code {result[0]} and not the missing mode's screen")
+                continue
+            folder = WORK / case / "headless"
+            shutil.rmtree(folder, ignore_errors=True)
+            folder.mkdir(parents=True)
+            (folder / picture_name).write_bytes(data)
+            r = subprocess.run([str(pcxshow), str(folder / picture_name), "--mode", geometry,
+                                "--raw", str(folder / "raw.bin")], capture_output=True)
+            if result[0] != 0 or r.returncode != 0:
+                fail(case, f"exit code {result[0]} on DOSBox, {r.returncode} on the host")
+            elif not raw.exists() or raw.read_bytes() != (folder / "raw.bin").read_bytes():
+                got, want = raw.read_bytes() if raw.exists() else b"", (folder / "raw.bin").read_bytes()
+                n = sum(1 for a, b in zip(got, want) if a != b) + abs(len(got) - len(want))
+                fail(case, f"video memory: {n} bytes differ")
     finally:
         xvfb.terminate()
         xvfb.wait()
