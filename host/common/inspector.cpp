@@ -266,6 +266,26 @@ std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& d
     std::snprintf(buf, sizeof buf, " byte %02Xh  %u samples/s", f.port_byte,
                   static_cast<unsigned>(f.samples_per_second));
     add(buf);
+    bool timed = false;
+    for (std::size_t d = 0; d < devices.size(); ++d) {
+        if (!devices[d].updates)
+            continue;
+        if (!timed)
+            add("Updates: rate, interval, spread");
+        timed = true;
+        const update_figures& u = *devices[d].updates;
+        const std::string who = devices.size() > 1 ? std::string(1, char('A' + d)) : "";
+        if (!u.per_second) {
+            std::snprintf(buf, sizeof buf, " %s %u update(s)", who.c_str(),
+                          static_cast<unsigned>(u.updates));
+        } else {
+            std::snprintf(buf, sizeof buf, " %s %s/s  %s ms  sd %s", who.c_str(),
+                          fixed2(*u.per_second).c_str(),
+                          fixed2(u.mean_interval_us / 1000.0).c_str(),
+                          fixed2(u.interval_sd_us / 1000.0).c_str());
+        }
+        add(buf);
+    }
     add("");
     add("Last second: spread, range, drift");
     for (std::size_t k = 0; k < 4; ++k) {

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "host/common/stick_shape.h"
+#include "host/common/update_rate.h"
 #include "platform/game_port.h"
 
 namespace host {
@@ -158,14 +159,18 @@ struct device_view {
     std::vector<bool> buttons;
     std::vector<std::string> hats;  // "centre", "up", ... as the host reports them
     bool plugged = false;
+    // The device's own updates (host/common/update_rate.h); nullopt when the
+    // front end does not time them.
+    std::optional<update_figures> updates;
 };
 
 // The panel's text, one string a line (code page 437 bytes, bars of FEh and FAh cells, at most
 // `columns` of them): each device's name, identifier, axes, buttons and
 // hats, then the port (counts, time-outs, lines, byte, samples a second),
-// then the figures of each axis, then those of axes 1-2 and 3-4 as sticks
-// (the sectors of the turn reached, the circularity error, the dead zone).
-// `devices` may be empty (a script, the demo).
+// then each timed device's updates of the last second (their rate, their
+// mean interval and its spread), then the figures of each axis, then those of axes 1-2 and 3-4 as
+// sticks (the sectors of the turn reached, the circularity error, the dead zone). `devices` may be
+// empty (a script, the demo).
 std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& devices,
                                                const port_figures& f, std::size_t columns);
 

@@ -87,6 +87,8 @@ class joystick_port {
     bool holds(int device_index) const;
 
     bool plugged() const { return joystick_ != nullptr; }
+    // The SDL instance of the device open here; -1 when none is.
+    SDL_JoystickID instance() const { return instance_; }
     // The name of the device on the port, or of the last one there; empty
     // when none has been.
     const std::string& name() const { return name_; }

@@ -228,6 +228,7 @@ void window_host::take_events() {
             continue;
         }
         take_window_event(e);
+        time_update(e);
         if (e.type == SDL_JOYDEVICEADDED)
             ports_.devices_changed(std::nullopt, stderr);
         else if (e.type == SDL_JOYDEVICEREMOVED)
@@ -261,6 +262,31 @@ void window_host::fit_decorations() {
     SDL_SetWindowSize(w, fitted.w, fitted.h);
     SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     window_dirty_ = true;
+}
+
+// A joystick's report, by its event's timestamp, to its lead's timing.
+void window_host::time_update(const SDL_Event& e) {
+    SDL_JoystickID which = -1;
+    if (e.type == SDL_JOYAXISMOTION)
+        which = e.jaxis.which;
+    else if (e.type == SDL_JOYHATMOTION)
+        which = e.jhat.which;
+    else if (e.type == SDL_JOYBALLMOTION)
+        which = e.jball.which;
+    else if (e.type == SDL_JOYBUTTONDOWN || e.type == SDL_JOYBUTTONUP)
+        which = e.jbutton.which;
+    else
+        return;
+    const joystick_port* leads[2] = {&ports_.a(), ports_.b()};
+    for (std::size_t k = 0; k < 2; ++k) {
+        if (leads[k] == nullptr || !leads[k]->plugged() || leads[k]->instance() != which)
+            continue;
+        if (timed_[k] != which) {
+            updates_[k].clear();
+            timed_[k] = which;
+        }
+        updates_[k].update(std::uint64_t{e.common.timestamp} * 1000);
+    }
 }
 
 // The window's own keys.
@@ -439,6 +465,10 @@ void window_host::refresh_panel() {
         devices.push_back(ports_.a().view());
         if (ports_.b() != nullptr)
             devices.push_back(ports_.b()->view());
+        for (std::size_t k = 0; k < devices.size(); ++k) {
+            if (devices[k].plugged)
+                devices[k].updates = updates_[k].figures_at(SDL_GetTicks64() * 1000);
+        }
     }
     panel_.lines.clear();
     if (held != nullptr) {

@@ -31,6 +31,7 @@
 
 #include <SDL.h>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -45,6 +46,7 @@
 #include "host/common/options.h"
 #include "host/common/recorder.h"
 #include "host/common/script.h"
+#include "host/common/update_rate.h"
 #include "host/sdl/display.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/keyboard.h"
@@ -129,6 +131,7 @@ class window_host final : public launch_host {
     void take_frame(std::uint64_t frame);
     void take_events();
     void take_window_event(const SDL_Event& e);
+    void time_update(const SDL_Event& e);
     void window_key(keyboard_input::verdict v);
     // Ends the run if something ends it now: a signal, the close button, a
     // quit on the waiting screen, a key on the held screen. Waiting or
@@ -166,6 +169,10 @@ class window_host final : public launch_host {
 
     keyboard_input keyboard_{};
     std::vector<platform::keystroke> typed_;  // the frame's keystrokes, delivered at once
+    // Each lead's device updates, from its events' timestamps (milliseconds:
+    // SDL's events carry no finer time), for the inspector.
+    std::array<update_timing, 2> updates_{};
+    std::array<SDL_JoystickID, 2> timed_{-1, -1};
     panel_feed panel_;
 
     platform::machine* m_ = nullptr;

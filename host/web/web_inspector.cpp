@@ -55,10 +55,32 @@ std::string pad_json(const browser_gamepad& pad) {
     return s;
 }
 
+// Microseconds as milliseconds with three decimals.
+std::string ms3(double us) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.3f", std::round(us) / 1000.0);
+    return buf;
+}
+
+std::string updates_json(const update_figures& u) {
+    std::string s = "{\"updates\":" + std::to_string(u.updates) + ",\"per_second\":";
+    if (u.per_second) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", *u.per_second);
+        s += buf;
+    } else {
+        s += "null";
+    }
+    s += ",\"interval_ms\":" + ms3(u.mean_interval_us) + ",\"sd_ms\":" + ms3(u.interval_sd_us) +
+         ",\"shortest_ms\":" + ms3(static_cast<double>(u.shortest_interval_us)) +
+         ",\"longest_ms\":" + ms3(static_cast<double>(u.longest_interval_us)) + "}";
+    return s;
+}
+
 }  // namespace
 
 std::string inspector_json(std::span<const std::optional<browser_gamepad>> sticks,
-                           const port_figures& figures) {
+                           const port_figures& figures, std::span<const update_figures> updates) {
     std::string s = "{\"sticks\":[";
     for (std::size_t i = 0; i < sticks.size(); ++i) {
         if (i != 0)
@@ -67,6 +89,8 @@ std::string inspector_json(std::span<const std::optional<browser_gamepad>> stick
         s += static_cast<char>('A' + i);
         s += "\",\"pad\":";
         s += sticks[i] ? pad_json(*sticks[i]) : std::string("null");
+        if (i < updates.size())
+            s += ",\"updates\":" + updates_json(updates[i]);
         s += '}';
     }
     s += "],\"port\":";

@@ -11,7 +11,11 @@
 // shortest decimal that reads back as the same double, null when not
 // finite); "hat" is the d-pad as the shared gamepad layout reads it
 // ("centre", "up", ...), null for a pad in its own numbering, which has none.
-// The pad's id and index are the page's own: it chose the pad.
+// The pad's id and index are the page's own: it chose the pad. With
+// `updates` (one per stick) S gains the pad's own updates of the last second
+// (host/common/update_rate.h), intervals in milliseconds with three decimals:
+//   "updates":{"updates":N,"per_second":R,"interval_ms":M,"sd_ms":D,
+//    "shortest_ms":A,"longest_ms":Z}   R null with fewer than two updates
 #pragma once
 
 #include <optional>
@@ -24,6 +28,7 @@
 namespace host {
 
 std::string inspector_json(std::span<const std::optional<browser_gamepad>> sticks,
-                           const port_figures& figures);
+                           const port_figures& figures,
+                           std::span<const update_figures> updates = {});
 
 }  // namespace host

@@ -479,6 +479,19 @@ def inspector_follows_the_pad(native, server, page_name):
         check(page.text("inspect-pad-0-title") == "Gamepad: pad 0, TestManette test pad",
               "page: the inspector names the pad " + repr(page.text("inspect-pad-0-title")))
         check(page.js("return window.__inspected") > 0, "page: the shown inspector asked for nothing")
+        # The pad still, a second at the centre: no turn, no dead zone needed.
+        page.wait_for_text("inspect-turn-1", "0/36")
+        page.wait_for_text("inspect-dz-1", "0.00%")
+        page.wait_for_text("inspect-turn-2", "0/36")
+        # The pad's own clock updates it ten times a second, fewer than the
+        # page's frames: each update seen once, 100 ms apart.
+        check(page.text("inspect-pad-0-updates") == "updates: 0 in the last second",
+              "page: a pad whose timestamp stays has updates: " + repr(page.text("inspect-pad-0-updates")))
+        page.js("Object.defineProperty(window.__pad, 'timestamp', "
+                "{get: () => Math.floor(performance.now() / 100) * 100, configurable: true});")
+        page.wait_for_text("inspect-pad-0-updates",
+                           "updates: 10.0/s, every 100.00 ms (sd 0.00, 100.00..100.00)")
+        page.js("Object.defineProperty(window.__pad, 'timestamp', {value: 0, writable: true});")
 
         page.move_pad([0.5, 0, 0, 0], [1, 12])  # B and the d-pad's up
         page.wait_for_text("inspect-count-1", "849 reads")  # 24 + 1100 x 0.75

@@ -90,6 +90,10 @@ EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known), {
     return same ? 0 : n;
 });
 
+// The time of the last update of stick `slot`'s pad (the Gamepad API's
+// timestamp, milliseconds of performance.now()), -1 for none.
+EM_JS(double, tm_pad_timestamp, (int slot), { return tm.padTimestamp(slot); });
+
 // The picture in the program's memory (RGBA bytes, rows top to bottom) and the bands of rows
 // that changed, pairs of first and last + 1.
 EM_JS(void, tm_draw, (const std::uint32_t* pixels, int width, int height, const int* bands, int count),
@@ -155,7 +159,12 @@ class page_host final : public launch_host {
     std::optional<std::string> inspected() const {
         if (inspector() == nullptr)
             return final_figures_;
-        return inspector_json(std::span(pads_.data(), sticks_), inspector()->figures());
+        const std::uint64_t now_us = static_cast<std::uint64_t>(tm_now_ms() * 1000.0);
+        std::array<update_figures, 2> updates{};
+        for (std::size_t k = 0; k < sticks_; ++k)
+            updates[k] = updates_[k].figures_at(now_us);
+        return inspector_json(std::span(pads_.data(), sticks_), inspector()->figures(),
+                              std::span(updates.data(), sticks_));
     }
 
     void attach(platform::machine& m) override {
@@ -285,6 +294,12 @@ class page_host final : public launch_host {
         read_pads& r = read_[static_cast<std::size_t>(slot)];
         int count =
             tm_read_pad(slot, r.numbers.data(), static_cast<int>(r.numbers.size()), r.count);
+        // A pad's timestamp moves when the browser has new figures of it,
+        // which may be fewer than the page's frames, or as many at most.
+        if (const double t = tm_pad_timestamp(slot); t >= 0 && count >= 0)
+            updates_[static_cast<std::size_t>(slot)].update(static_cast<std::uint64_t>(t * 1000.0));
+        else
+            updates_[static_cast<std::size_t>(slot)].clear();
         if (count == 0)
             return r.controller;
         r.count = std::max(count, 0);
@@ -306,6 +321,7 @@ class page_host final : public launch_host {
         controller_state controller = controller_from_browser_pad(std::nullopt);
     };
     std::array<read_pads, 2> read_{};
+    std::array<update_timing, 2> updates_{};  // of each stick's pad, for the inspector
     std::optional<std::string> final_figures_;
     platform::machine* m_ = nullptr;
     double start_ms_ = 0;

@@ -240,8 +240,13 @@ TEST(Inspector, ThePanelNamesTheDevicesAndFitsItsWidth) {
     a.buttons = {true, false, true};
     a.hats = {"up"};
     a.plugged = true;
+    host::update_timing timing;
+    for (std::uint64_t t = 0; t <= 1'000'000; t += 4'000)
+        timing.update(t);
+    a.updates = timing.figures();
     host::device_view b;
     b.name = "Right stick";
+    b.updates = host::update_figures{};
     const std::vector<std::string> lines = host::inspector_panel_lines({a, b}, in.figures(), 36);
     std::string all;
     for (const std::string& l : lines) {
@@ -252,6 +257,10 @@ TEST(Inspector, ThePanelNamesTheDevicesAndFitsItsWidth) {
     EXPECT_NE(all.find("Stick B: Right stick (unplugged)"), std::string::npos) << all;
     EXPECT_NE(all.find(" buttons 1.3"), std::string::npos) << all;
     EXPECT_NE(all.find(" hat 1 up"), std::string::npos) << all;
+    EXPECT_NE(all.find("Updates: rate, interval, spread\n A 250.00/s  4.00 ms  sd 0.00\n"
+                       " B 0 update(s)\n"),
+              std::string::npos)
+        << all;
     EXPECT_NE(all.find("axis 1    574 reads"), std::string::npos) << all;
     EXPECT_NE(all.find("axis 3   times out"), std::string::npos) << all;
     // The axis bars: empty at the low stop, full at the high one.

@@ -50,6 +50,26 @@ TEST(PageInspector, ThePadsAsReadThenThePortAsLogged) {
                   host::inspect_log_line(f, 15000) + "}");
 }
 
+TEST(PageInspector, EachPadsUpdatesFromItsTimestamps) {
+    // Stick A's pad updated every 16.667 ms of its clock (a 60 Hz browser),
+    // stick B's once.
+    host::update_timing a, b;
+    for (int n = 0; n <= 120; ++n)
+        a.update(static_cast<std::uint64_t>(n * 16'667));
+    b.update(500'000);
+    const std::vector<host::update_figures> updates = {a.figures(), b.figures()};
+    const std::vector<std::optional<browser_gamepad>> sticks = {standard_pad(), standard_pad()};
+    const std::string json = host::inspector_json(sticks, host::port_figures{}, updates);
+    EXPECT_NE(json.find("\"hat\":\"centre\"},\"updates\":{\"updates\":60,\"per_second\":60.00,"
+                        "\"interval_ms\":16.667,\"sd_ms\":0.000,\"shortest_ms\":16.667,"
+                        "\"longest_ms\":16.667}}"),
+              std::string::npos)
+        << json;
+    EXPECT_NE(json.find("\"updates\":{\"updates\":1,\"per_second\":null,\"interval_ms\":0.000,"),
+              std::string::npos)
+        << json;
+}
+
 TEST(PageInspector, TheStandardDpadIsAHat) {
     const struct {
         std::vector<std::size_t> pressed;
