@@ -1,7 +1,9 @@
 #include "host/sdl/layout.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "host/sdl/panel.h"
 
@@ -29,6 +31,27 @@ screen_rect fit_frame(int window_w, int window_h, int frame_w, int frame_h, bool
 window_size initial_window_size(int scale, bool aspect_4_3) {
     int n = scale > 0 ? scale : 3;
     return {320 * n, (aspect_4_3 ? 240 : 200) * n};
+}
+
+int desktop_scale_factor(const char* gdk_scale, const char* qt_scale_factor) {
+    auto factor = [](const char* text, bool whole) -> int {
+        if (text == nullptr || *text == '\0')
+            return 0;
+        char* end = nullptr;
+        const double v = std::strtod(text, &end);
+        if (end == text || *end != '\0' || !(v >= 1.0 && v <= 4.0) || (whole && v != std::floor(v)))
+            return 0;
+        return static_cast<int>(std::lround(v));
+    };
+    if (int f = factor(gdk_scale, true); f != 0)
+        return f;
+    if (int f = factor(qt_scale_factor, false); f != 0)
+        return f;
+    return 1;
+}
+
+int default_window_scale(int desktop_factor) {
+    return std::min(16, 3 * std::max(1, desktop_factor));
 }
 
 window_size fit_to_display(window_size wanted, int usable_w, int usable_h) {

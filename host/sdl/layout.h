@@ -18,6 +18,13 @@ struct window_size {
     int w = 0, h = 0;
 };
 window_size initial_window_size(int scale, bool aspect_4_3);
+// The desktop's scale factor, as the toolkits' variables give it to the
+// programs of a HiDPI desktop: GDK_SCALE (a whole number), else
+// QT_SCALE_FACTOR (rounded); 1 without either, or for a value that is no
+// factor from 1 to 4. Either may be null.
+int desktop_scale_factor(const char* gdk_scale, const char* qt_scale_factor);
+// The window's default --scale (3) times that factor, at most 16.
+int default_window_scale(int desktop_factor);
 // A first size no larger than the display's usable area (`usable_w` x
 // `usable_h`; 0 or less: unknown, the size is kept): one that does not fit
 // becomes the largest of its shape that does.

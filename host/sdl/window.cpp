@@ -77,7 +77,13 @@ int open_window(const launch_options& options, window_parts& parts) {
             return exit_usage;
         }
     }
-    window_size size = initial_window_size(options.scale, options.aspect);
+    // Without --scale, the desktop's scale factor scales the default, as it
+    // does every other program of a HiDPI desktop.
+    const int scale = options.scale != 0
+                          ? options.scale
+                          : default_window_scale(desktop_scale_factor(
+                                std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR")));
+    window_size size = initial_window_size(scale, options.aspect);
     if (options.inspect)
         size.w += panel_width_at(size.h);  // the inspector's panel beside the screen
     if (SDL_Rect usable{}; SDL_GetDisplayUsableBounds(0, &usable) == 0)

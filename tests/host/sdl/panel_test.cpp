@@ -233,4 +233,25 @@ TEST(PanelPicture, FewerRowsAtTheFontsOwnSize) {
     EXPECT_EQ(p.rows(), (std::vector<row_band>{{0, host::panel_height}}));
 }
 
+// The desktop's scale factor from the toolkits' variables, and the window's
+// default scale with it.
+TEST(DesktopScale, FromTheToolkitsVariables) {
+    struct row {
+        const char* gdk;
+        const char* qt;
+        int factor;
+    };
+    const row rows[] = {
+        {nullptr, nullptr, 1}, {"2", nullptr, 2}, {"2", "3", 2},     {nullptr, "1.5", 2},
+        {nullptr, "1.25", 1},  {"1.5", "2", 2},   {"0", nullptr, 1}, {"9", nullptr, 1},
+        {"x", "", 1},          {"", "4", 4},      {"3", nullptr, 3},
+    };
+    for (const row& r : rows)
+        EXPECT_EQ(host::desktop_scale_factor(r.gdk, r.qt), r.factor)
+            << (r.gdk ? r.gdk : "-") << " " << (r.qt ? r.qt : "-");
+    EXPECT_EQ(host::default_window_scale(1), 3);
+    EXPECT_EQ(host::default_window_scale(2), 6);
+    EXPECT_EQ(host::default_window_scale(4), 12);
+}
+
 }  // namespace

@@ -567,6 +567,32 @@ fits_with_decorations)
     wm_pid=""
     ;;
 
+desktop_scale)
+    # GDK_SCALE=2 without --scale: the default window twice its size (6 times
+    # 320x240); --scale given is kept as it is.
+    start_display 2048x1536
+    for want in "none 1920x1440" "2 640x480"; do
+        scale=${want% *}
+        args=(--demo)
+        [[ $scale != none ]] && args+=(--scale "$scale")
+        (
+            trap - INT  # as launch does
+            GDK_SCALE=2 exec "$launcher" "${args[@]}" >"$work/app.out" 2>"$work/app.err"
+        ) &
+        app_pid=$!
+        window=""
+        for _ in $(seq 600); do
+            window=$(xdotool search --name '^TestManette' 2>/dev/null | head -1)
+            [[ -n $window ]] && break
+            sleep 0.05
+        done
+        [[ -n $window ]] || fail "no window"
+        wait_geometry "${want#* }" 10
+        kill -INT "$app_pid"
+        finish_with 130
+    done
+    ;;
+
 inspector_panel)
     # --inspect at --scale 3: the tester's 960x720 and the panel beside it,
     # 320x720, pixel for pixel. Its device lines are PANEL_PICTURE's for the
