@@ -235,12 +235,39 @@ std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& d
         add(title + (v.plugged ? v.name : v.name.empty() ? "none" : v.name + " (unplugged)"));
         if (!v.identifier.empty())
             add(" id " + v.identifier);
-        for (std::size_t i = 0; i < v.axes.size(); ++i) {
-            std::snprintf(buf, sizeof buf, " axis %-2zu %6d ", i + 1, static_cast<int>(v.axes[i]));
-            add(buf + bar(v.axes[i], v.axis_min, v.axis_max, bar_width));
+        // A mark (10h, a right-pointing triangle) before each control that
+        // reaches the port.
+        for (const device_view::named_control& a : v.pad_axes) {
+            std::snprintf(buf, sizeof buf, "%c%-13.13s%6d ", a.reaches ? '\x10' : ' ',
+                          a.name.c_str(), static_cast<int>(a.value));
+            const std::size_t w = columns > 28 ? std::min<std::size_t>(columns - 21, 19) : 6;
+            add(buf + bar(a.value, a.trigger ? 0 : v.axis_min, v.axis_max, w));
+        }
+        if (!v.pad_buttons.empty()) {
+            std::string line = " pressed";
+            bool any = false;
+            for (const device_view::named_control& b : v.pad_buttons) {
+                if (b.value == 0)
+                    continue;
+                any = true;
+                std::string word = std::string(b.reaches ? "\x10" : "") + b.name;
+                if (line.size() + 1 + word.size() > columns) {
+                    add(line);
+                    line = "        ";
+                }
+                line += " " + word;
+            }
+            add(any ? line : line + " none");
+        }
+        if (v.pad_axes.empty()) {
+            for (std::size_t i = 0; i < v.axes.size(); ++i) {
+                std::snprintf(buf, sizeof buf, " axis %-2zu %6d ", i + 1,
+                              static_cast<int>(v.axes[i]));
+                add(buf + bar(v.axes[i], v.axis_min, v.axis_max, bar_width));
+            }
         }
         if (!v.buttons.empty()) {
-            std::string b = " buttons ";
+            std::string b = v.pad_buttons.empty() ? " buttons " : " raw buttons ";
             for (std::size_t i = 0; i < v.buttons.size(); ++i)
                 b += v.buttons[i] ? static_cast<char>(i < 9 ? '1' + i : 'A' + (i - 9)) : '.';
             add(b);

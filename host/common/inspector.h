@@ -162,6 +162,20 @@ struct device_view {
     // The device's own updates (host/common/update_rate.h); nullopt when the
     // front end does not time them.
     std::optional<update_figures> updates;
+    // A gamepad in the standard layout: its controls by name, with their
+    // values on the host's scale (sticks axis_min..axis_max, triggers
+    // 0..axis_max, buttons 0 or 1), those that reach the port through the
+    // stick model marked; empty for a device in its own numbering. The
+    // panel then gives these instead of the raw axes, and the raw buttons
+    // (those beyond the layout among them) and hats after them.
+    struct named_control {
+        std::string name;
+        std::int32_t value = 0;
+        bool reaches = false;
+        bool trigger = false;  // an axis from 0
+    };
+    std::vector<named_control> pad_axes;
+    std::vector<named_control> pad_buttons;
 };
 
 // The panel's text, one string a line (code page 437 bytes, bars of FEh and FAh cells, at most

@@ -235,13 +235,51 @@ controller_state joystick_port::read() const {
     return s;
 }
 
-device_view joystick_port::view() const {
+device_view joystick_port::view(const stick_model* model) const {
     device_view v;
     v.name = name_;
     v.identifier = guid_;
     v.plugged = joystick_ != nullptr;
     if (joystick_ == nullptr)
         return v;
+    if (controller_ != nullptr) {
+        // The triggers reach the port only on a pad without a right stick.
+        const bool right_stick =
+            SDL_GameControllerHasAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX) == SDL_TRUE;
+        for (std::size_t a = 0; a < pad_axis_count; ++a) {
+            if (SDL_GameControllerHasAxis(controller_, sdl_pad_axes[a]) != SDL_TRUE)
+                continue;
+            const auto axis = static_cast<pad_axis>(a);
+            const bool trigger = axis == pad_axis::left_trigger || axis == pad_axis::right_trigger;
+            v.pad_axes.push_back({std::string(pad_axis_name(axis)),
+                                  SDL_GameControllerGetAxis(controller_, sdl_pad_axes[a]),
+                                  model != nullptr && !(trigger && right_stick) &&
+                                      !pad_axis_reaches(*model, axis).empty(),
+                                  trigger});
+        }
+        for (std::size_t b = 0; b < pad_button_count; ++b) {
+            if (SDL_GameControllerHasButton(controller_, sdl_pad_buttons[b]) != SDL_TRUE)
+                continue;
+            const auto button = static_cast<pad_button>(b);
+            v.pad_buttons.push_back(
+                {std::string(pad_button_name(button)),
+                 SDL_GameControllerGetButton(controller_, sdl_pad_buttons[b]),
+                 model != nullptr && !pad_button_reaches(*model, button).empty(), false});
+        }
+        // Beyond the layout the port knows: SDL's extra buttons, which reach nothing.
+        static constexpr std::pair<SDL_GameControllerButton, const char*> extra[] = {
+            {SDL_CONTROLLER_BUTTON_MISC1, "Misc"},
+            {SDL_CONTROLLER_BUTTON_PADDLE1, "Paddle 1"},
+            {SDL_CONTROLLER_BUTTON_PADDLE2, "Paddle 2"},
+            {SDL_CONTROLLER_BUTTON_PADDLE3, "Paddle 3"},
+            {SDL_CONTROLLER_BUTTON_PADDLE4, "Paddle 4"},
+            {SDL_CONTROLLER_BUTTON_TOUCHPAD, "Touchpad"}};
+        for (const auto& [button, name] : extra) {
+            if (SDL_GameControllerHasButton(controller_, button) == SDL_TRUE)
+                v.pad_buttons.push_back(
+                    {name, SDL_GameControllerGetButton(controller_, button), false, false});
+        }
+    }
     for (int k = 0; k < SDL_JoystickNumAxes(joystick_); ++k)
         v.axes.push_back(SDL_JoystickGetAxis(joystick_, k));
     v.axis_min = SDL_JOYSTICK_AXIS_MIN;

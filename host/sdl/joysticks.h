@@ -100,7 +100,9 @@ class joystick_port {
     // The device as SDL reports it, for the inspector: its name, GUID, raw
     // axes, buttons and hats; only the name and GUID of the last one when
     // none is open.
-    device_view view() const;
+    // A gamepad's controls are given by name too, those that reach the port
+    // through `model` (when given) marked.
+    device_view view(const stick_model* model = nullptr) const;
 
   private:
     bool matches(int device_index) const;

@@ -462,7 +462,8 @@ void window_host::refresh_panel() {
     panel_.taken_at = frame;
     std::vector<device_view> devices;
     if (choice_.driving() == input_choice::driver::live) {
-        devices.push_back(ports_.a().view());
+        // With two devices each is half of a Y-cable, not the model's table.
+        devices.push_back(ports_.a().view(ports_.b() == nullptr ? &model_ : nullptr));
         if (ports_.b() != nullptr)
             devices.push_back(ports_.b()->view());
         for (std::size_t k = 0; k < devices.size(); ++k) {

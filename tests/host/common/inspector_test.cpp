@@ -202,6 +202,42 @@ TEST(Inspector, EachPairOfAxesIsAStickWhoseCountsReadBackAsPositions) {
     EXPECT_TRUE(in.figures().sticks[0].rest_dead_zone.has_value());
 }
 
+TEST(Inspector, ThePanelNamesAGamepadsControlsAndMarksThoseThatReachThePort) {
+    host::device_view pad;
+    pad.name = "Pad";
+    pad.plugged = true;
+    pad.axes = {16384, 0, 0, 0, -32768, -32768};  // raw: not shown beside the named ones
+    pad.buttons = {false, true, false, false, false, false, false, false, true};
+    pad.pad_axes = {{"Left stick X", 16384, true, false}, {"Right trigger", 32767, false, true}};
+    pad.pad_buttons = {{"A (bottom)", 1, true, false},
+                       {"B (right)", 0, true, false},
+                       {"Start", 1, false, false},
+                       {"Paddle 1", 1, false, false}};
+    host::port_inspector in;
+    std::string all;
+    for (const std::string& l : host::inspector_panel_lines({pad}, in.figures(), 40)) {
+        EXPECT_LE(l.size(), 40u) << l;
+        all += l + "\n";
+    }
+    const std::string full(19, '\xFE');
+    EXPECT_NE(all.find("\x10Left stick X  16384 " + std::string(14, '\xFE') +
+                       std::string(5, '\xFA') + "\n Right trigger 32767 " + full + "\n"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find(" pressed \x10"
+                       "A (bottom) Start Paddle 1\n raw buttons .2......9\n"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find(" axis 1   16384"), std::string::npos) << all;
+    // Nothing pressed says so.
+    for (auto& b : pad.pad_buttons)
+        b.value = 0;
+    all.clear();
+    for (const std::string& l : host::inspector_panel_lines({pad}, in.figures(), 40))
+        all += l + "\n";
+    EXPECT_NE(all.find(" pressed none\n"), std::string::npos) << all;
+}
+
 TEST(Inspector, ThePanelGivesEachStickItsShapeAndTrail) {
     host::port_inspector in;
     // Axes 1-2 rest a second and a half one count off the middle, then go to

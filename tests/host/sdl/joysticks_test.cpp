@@ -140,6 +140,44 @@ TEST(HatWords, NameEachDirectionAndTheDiagonals) {
         EXPECT_EQ(host::hat_words_from_sdl(bits), words) << int{bits};
 }
 
+TEST_F(VirtualDevice, AGamepadIsSeenByTheInspectorByNameWithWhatReachesThePort) {
+    start(pad_script, true, false);
+    SDL_JoystickUpdate();
+    SDL_GameControllerUpdate();
+    const host::stick_model* two = host::find_stick_model("2a2b");
+    const host::stick_model* four = host::find_stick_model("4a4b");
+    ASSERT_TRUE(two != nullptr && four != nullptr);
+    const host::device_view v = port_->view(two);
+    // Every axis of the mapping, the sticks on SDL's scale, the triggers from 0.
+    std::vector<std::string> names;
+    for (const auto& a : v.pad_axes)
+        names.push_back(a.name + (a.reaches ? " >" : "") + (a.trigger ? " from 0" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"Left stick X >", "Left stick Y >", "Right stick X",
+                                               "Right stick Y", "Left trigger from 0",
+                                               "Right trigger from 0"}));
+    ASSERT_EQ(v.pad_axes.size(), 6u);
+    EXPECT_EQ(v.pad_axes[0].value, 16384);
+    EXPECT_EQ(v.pad_axes[1].value, -16384);
+    EXPECT_EQ(v.pad_axes[4].value, 0);
+    // The buttons it has (no Guide, no stick clicks), pressed or not.
+    names.clear();
+    for (const auto& b : v.pad_buttons)
+        names.push_back(b.name + (b.reaches ? " >" : "") + (b.value != 0 ? " pressed" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"A (bottom) > pressed", "B (right) >", "X (left)",
+                                               "Y (top)", "Left shoulder pressed", "Right shoulder",
+                                               "Back", "Start", "D-pad up", "D-pad down",
+                                               "D-pad left pressed", "D-pad right"}));
+    // Through the four-axis model the right stick and X and Y reach it too;
+    // the triggers never do on a pad with a right stick.
+    const host::device_view w = port_->view(four);
+    EXPECT_TRUE(w.pad_axes[2].reaches && w.pad_axes[3].reaches);
+    EXPECT_FALSE(w.pad_axes[4].reaches || w.pad_axes[5].reaches);
+    EXPECT_TRUE(w.pad_buttons[2].reaches && w.pad_buttons[3].reaches);
+    // Without a model nothing is marked; a stick in its own numbering has no names.
+    for (const auto& a : port_->view().pad_axes)
+        EXPECT_FALSE(a.reaches) << a.name;
+}
+
 TEST_F(VirtualDevice, IsSeenByTheInspectorAsSdlReportsIt) {
     start("0 stick -1 0.5 0 -0.25\n0 press 2\n0 hat 2 up\n10 unplug\n", false, false);
     SDL_JoystickUpdate();
@@ -153,6 +191,7 @@ TEST_F(VirtualDevice, IsSeenByTheInspectorAsSdlReportsIt) {
     EXPECT_EQ(v.axis_max, 32767);
     EXPECT_EQ(v.buttons, (std::vector<bool>{false, true, false, false, false, false}));
     EXPECT_EQ(v.hats, (std::vector<std::string>{"centre", "up"}));
+    EXPECT_TRUE(v.pad_axes.empty() && v.pad_buttons.empty());
     advance(10);
     host::device_view gone = port_->view();
     EXPECT_FALSE(gone.plugged);
