@@ -84,6 +84,10 @@ files=(
     bin/testmanette
     lib/testmanette/testmanette-window.so
     share/testmanette/Manette.pcx
+    share/testmanette/dos/TESTMAN.EXE
+    share/testmanette/dos/TESTM201.EXE
+    share/testmanette/dos/PCXSHOW.EXE
+    share/testmanette/dos/MANETTE.PCX
     share/applications/$id.desktop
     share/metainfo/$id.metainfo.xml
     share/man/man1/testmanette.1.gz
