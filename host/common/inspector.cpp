@@ -313,6 +313,12 @@ std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& d
         }
         add(buf);
     }
+    for (std::size_t d = 0; d < devices.size(); ++d) {
+        if (devices[d].rumble.empty())
+            continue;
+        add(std::string(" rumble ") +
+            (devices.size() > 1 ? std::string(1, char('A' + d)) + " " : "") + devices[d].rumble);
+    }
     add("");
     add("Last second: spread, range, drift");
     for (std::size_t k = 0; k < 4; ++k) {

@@ -176,6 +176,9 @@ struct device_view {
     };
     std::vector<named_control> pad_axes;
     std::vector<named_control> pad_buttons;
+    // The front end's answer to the last rumble asked of the device ("both
+    // motors, 0.50 s, sent", "this device has no rumble"); empty: none asked.
+    std::string rumble;
 };
 
 // The panel's text, one string a line (code page 437 bytes, bars of FEh and FAh cells, at most

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <utility>
 
 #include "host/common/names.h"
@@ -289,6 +291,36 @@ device_view joystick_port::view(const stick_model* model) const {
     for (int h = 0; h < SDL_JoystickNumHats(joystick_); ++h)
         v.hats.push_back(hat_words_from_sdl(SDL_JoystickGetHat(joystick_, h)));
     return v;
+}
+
+std::string joystick_port::rumble(rumble_motors motors, std::uint32_t ms) const {
+    if (joystick_ == nullptr)
+        return "no device to rumble";
+    char time[32];
+    std::snprintf(time, sizeof time, "%u.%02u s", ms / 1000, ms % 1000 / 10);
+    int result = 0;
+    const char* what = "";
+    if (motors == rumble_motors::triggers) {
+        if (SDL_JoystickHasRumbleTriggers(joystick_) != SDL_TRUE)
+            return "this device has no trigger rumble";
+        what = "triggers";
+        result = controller_ != nullptr
+                     ? SDL_GameControllerRumbleTriggers(controller_, 0xFFFF, 0xFFFF, ms)
+                     : SDL_JoystickRumbleTriggers(joystick_, 0xFFFF, 0xFFFF, ms);
+    } else {
+        if (SDL_JoystickHasRumble(joystick_) != SDL_TRUE)
+            return "this device has no rumble";
+        const Uint16 strong = motors == rumble_motors::weak ? 0 : static_cast<Uint16>(0xFFFF);
+        const Uint16 weak = motors == rumble_motors::strong ? 0 : static_cast<Uint16>(0xFFFF);
+        what = motors == rumble_motors::weak     ? "weak motor"
+               : motors == rumble_motors::strong ? "strong motor"
+                                                 : "both motors";
+        result = controller_ != nullptr ? SDL_GameControllerRumble(controller_, strong, weak, ms)
+                                        : SDL_JoystickRumble(joystick_, strong, weak, ms);
+    }
+    if (result != 0)
+        return std::string("rumble refused: ") + SDL_GetError();
+    return std::string(what) + ", " + time + ", sent";
 }
 
 // -------------------------------------------------------------- port_leads

@@ -104,6 +104,13 @@ class joystick_port {
     // through `model` (when given) marked.
     device_view view(const stick_model* model = nullptr) const;
 
+    // The rumble test: the weak motor (SDL's high-frequency one), the strong
+    // one (low frequency), both, or the triggers' motors, at full strength
+    // for `ms`. The answer is a line for the inspector: what was sent, or
+    // plainly that the device has no such rumble, or SDL's refusal.
+    enum class rumble_motors { weak, strong, both, triggers };
+    std::string rumble(rumble_motors motors, std::uint32_t ms) const;
+
   private:
     bool matches(int device_index) const;
     bool open(int device_index, std::FILE* err);

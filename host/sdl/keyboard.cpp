@@ -70,6 +70,16 @@ keyboard_input::verdict keyboard_input::take(const SDL_Event& e, std::uint64_t n
                 skip_text_ = true;
                 return e.key.repeat == 0 ? verdict::toggle_inspector : verdict::taken;
             }
+            if (e.key.keysym.sym >= SDLK_1 && e.key.keysym.sym <= SDLK_5 &&
+                (e.key.keysym.mod & KMOD_LALT) != 0) {
+                skip_text_ = true;
+                if (e.key.repeat != 0)
+                    return verdict::taken;
+                static constexpr verdict rumble_keys[] = {
+                    verdict::rumble_weak, verdict::rumble_strong, verdict::rumble_both,
+                    verdict::rumble_triggers, verdict::rumble_length};
+                return rumble_keys[e.key.keysym.sym - SDLK_1];
+            }
             key_down(e.key, now_us);
             return verdict::taken;
         case SDL_KEYUP:

@@ -60,6 +60,13 @@ class keyboard_input {
         taken,              // the keyboard's, keystrokes or not
         toggle_fullscreen,  // Alt+Enter, the window's own key (repeats are `taken`)
         toggle_inspector,   // left Alt+I, the window's too: the text it may type is dropped
+        // Left Alt+1 to 4: the rumble test's weak motor, strong motor, both,
+        // the triggers; left Alt+5: its next length. The window's, as Alt+I.
+        rumble_weak,
+        rumble_strong,
+        rumble_both,
+        rumble_triggers,
+        rumble_length,
     };
 
     // One event of the batch, at `now_us` on the host's clock.

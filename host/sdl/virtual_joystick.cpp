@@ -86,6 +86,23 @@ bool virtual_joystick::attach(std::string* error) {
     desc.nbuttons = static_cast<Uint16>(gamepad_ ? virtual_pad_buttons : virtual_buttons);
     desc.nhats = static_cast<Uint16>(gamepad_ ? 1 : virtual_hats);
     desc.name = name_.c_str();
+    if (gamepad_) {
+        desc.userdata = &rumbles_;
+        desc.Rumble = [](void* data, Uint16 low, Uint16 high) -> int {
+            auto* r = static_cast<rumble_calls*>(data);
+            ++r->motors;
+            r->low_frequency = low;
+            r->high_frequency = high;
+            return 0;
+        };
+        desc.RumbleTriggers = [](void* data, Uint16 left, Uint16 right) -> int {
+            auto* r = static_cast<rumble_calls*>(data);
+            ++r->triggers;
+            r->left = left;
+            r->right = right;
+            return 0;
+        };
+    }
     int index = SDL_JoystickAttachVirtualEx(&desc);
     if (index < 0) {
         if (error != nullptr)

@@ -25,7 +25,9 @@ namespace host {
 // its d-pad, all where the gamepad layout takes them. Its own numbering is
 // that of many pads, unlike the layout: axes left X, left Y, left trigger
 // (at rest at its stop), right X, right Y, right trigger; buttons X, A, B,
-// Y, the shoulders, Back, Start; one hat.
+// Y, the shoulders, Back, Start; one hat. The gamepad has two rumble motors
+// and trigger motors, and keeps the last strengths it was asked for; the
+// stick has none.
 class virtual_joystick {
   public:
     // Refuses (script_error) a script with lines other than stick, press,
@@ -43,6 +45,16 @@ class virtual_joystick {
     void advance(std::uint64_t frame);
     const std::string& name() const { return name_; }
 
+    // The strengths of the last rumble asked of the gamepad, and how many
+    // times one was asked.
+    struct rumble_calls {
+        int motors = 0;  // SDL_JoystickRumble's
+        Uint16 low_frequency = 0, high_frequency = 0;
+        int triggers = 0;  // SDL_JoystickRumbleTriggers'
+        Uint16 left = 0, right = 0;
+    };
+    const rumble_calls& rumbles() const { return rumbles_; }
+
   private:
     bool attach(std::string* error);
     void play(const script_event& e);
@@ -58,6 +70,7 @@ class virtual_joystick {
     bool started_ = false;
     SDL_Joystick* joystick_ = nullptr;
     SDL_JoystickID instance_ = -1;
+    rumble_calls rumbles_{};
 };
 
 // The virtual devices of a run: none, one, or the two sticks of a Y-cable

@@ -295,6 +295,16 @@ void window_host::window_key(keyboard_input::verdict v) {
         toggle_fullscreen();
     else if (v == keyboard_input::verdict::toggle_inspector)
         toggle_inspector();
+    else if (v == keyboard_input::verdict::rumble_length)
+        rumble_.next_length();
+    else if (v == keyboard_input::verdict::rumble_weak)
+        rumble_.send(ports_, joystick_port::rumble_motors::weak);
+    else if (v == keyboard_input::verdict::rumble_strong)
+        rumble_.send(ports_, joystick_port::rumble_motors::strong);
+    else if (v == keyboard_input::verdict::rumble_both)
+        rumble_.send(ports_, joystick_port::rumble_motors::both);
+    else if (v == keyboard_input::verdict::rumble_triggers)
+        rumble_.send(ports_, joystick_port::rumble_motors::triggers);
 }
 
 // The close button and the window's need to be drawn again.
@@ -469,6 +479,7 @@ void window_host::refresh_panel() {
         for (std::size_t k = 0; k < devices.size(); ++k) {
             if (devices[k].plugged)
                 devices[k].updates = updates_[k].figures_at(SDL_GetTicks64() * 1000);
+            devices[k].rumble = rumble_.answers[k];
         }
     }
     panel_.lines.clear();

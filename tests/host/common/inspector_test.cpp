@@ -283,6 +283,8 @@ TEST(Inspector, ThePanelNamesTheDevicesAndFitsItsWidth) {
     host::device_view b;
     b.name = "Right stick";
     b.updates = host::update_figures{};
+    a.rumble = "both motors, 0.50 s, sent";
+    b.rumble = "this device has no rumble";
     const std::vector<std::string> lines = host::inspector_panel_lines({a, b}, in.figures(), 36);
     std::string all;
     for (const std::string& l : lines) {
@@ -294,7 +296,8 @@ TEST(Inspector, ThePanelNamesTheDevicesAndFitsItsWidth) {
     EXPECT_NE(all.find(" buttons 1.3"), std::string::npos) << all;
     EXPECT_NE(all.find(" hat 1 up"), std::string::npos) << all;
     EXPECT_NE(all.find("Updates: rate, interval, spread\n A 250.00/s  4.00 ms  sd 0.00\n"
-                       " B 0 update(s)\n"),
+                       " B 0 update(s)\n rumble A both motors, 0.50 s, sent\n"
+                       " rumble B this device has no rumble\n"),
               std::string::npos)
         << all;
     EXPECT_NE(all.find("axis 1    574 reads"), std::string::npos) << all;

@@ -208,6 +208,23 @@ TEST(KeyboardInput, TellsItsEventsFromTheOthers) {
               keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_I, SDLK_i, KMOD_RALT).event, 0),
               keyboard_input::verdict::taken);
+    // Left Alt+1 to 5: the rumble test's; repeats and right Alt's are the program's keys.
+    const std::pair<SDL_Keycode, keyboard_input::verdict> rumble_keys[] = {
+        {SDLK_1, keyboard_input::verdict::rumble_weak},
+        {SDLK_2, keyboard_input::verdict::rumble_strong},
+        {SDLK_3, keyboard_input::verdict::rumble_both},
+        {SDLK_4, keyboard_input::verdict::rumble_triggers},
+        {SDLK_5, keyboard_input::verdict::rumble_length}};
+    for (const auto& [key, verdict] : rumble_keys) {
+        const auto scan = static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (key - SDLK_1));
+        EXPECT_EQ(keyboard.take(press(scan, key, KMOD_LALT).event, 0), verdict);
+        EXPECT_EQ(keyboard.take(repeated(scan, key, 0, KMOD_LALT).event, 0),
+                  keyboard_input::verdict::taken);
+        EXPECT_EQ(keyboard.take(press(scan, key, KMOD_RALT).event, 0),
+                  keyboard_input::verdict::taken);
+    }
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_6, SDLK_6, KMOD_LALT).event, 0),
+              keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(release(SDL_SCANCODE_RETURN, SDLK_RETURN, 0).event, 0),
               keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(text("a").event, 0), keyboard_input::verdict::taken);
