@@ -318,7 +318,8 @@ const option_row rows[] = {
          p.o.scale = static_cast<int>(parse_count(name, v, 1, 16));
      },
      "the window's size, N times 320x240 (320x200\n"
-     "with --aspect off), 1..16 (default 3)"},
+     "with --aspect off), 1..16 (default 3, times the\n"
+     "desktop's scale factor: GDK_SCALE, QT_SCALE_FACTOR)"},
     {{"--fullscreen", "", fe::window},
      S::window,
      set_flag<&launch_options::fullscreen>,
