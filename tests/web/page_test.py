@@ -493,6 +493,28 @@ def inspector_follows_the_pad(native, server, page_name):
                            "updates: 10.0/s, every 100.00 ms (sd 0.00, 100.00..100.00)")
         page.js("Object.defineProperty(window.__pad, 'timestamp', {value: 0, writable: true});")
 
+        # The rumble test: the pad's vibration actuator gets each effect, the
+        # answer its result; a pad without one says so.
+        page.js("window.__rumbles = []; window.__pad.vibrationActuator = {type: 'dual-rumble', "
+                "effects: ['dual-rumble'], playEffect: (type, p) => { window.__rumbles.push("
+                "[type, p.duration, p.weakMagnitude, p.strongMagnitude]); "
+                "return Promise.resolve('complete'); }};")
+        page.js("document.getElementById('rumble-weak').click();")
+        page.wait_for_text("rumble-answer", "weak motor, 0.5 s, complete")
+        page.js("const l = document.getElementById('rumble-length'); l.value = '2000';"
+                "document.getElementById('rumble-both').click();")
+        page.wait_for_text("rumble-answer", "both motors, 2 s, complete")
+        page.js("document.getElementById('rumble-strong').click();")
+        page.wait_for_text("rumble-answer", "strong motor, 2 s, complete")
+        rumbles = page.js("return window.__rumbles")
+        check(rumbles == [["dual-rumble", 500, 1, 0], ["dual-rumble", 2000, 1, 1], ["dual-rumble", 2000, 0, 1]],
+              f"page: the actuator got {rumbles}")
+        check(page.js("return document.activeElement.id") == "screen",
+              "page: a rumble button kept the keys from the tester")
+        page.js("delete window.__pad.vibrationActuator;")
+        page.js("document.getElementById('rumble-both').click();")
+        page.wait_for_text("rumble-answer", "this pad has no rumble in this browser")
+
         page.move_pad([0.5, 0, 0, 0], [1, 12])  # B and the d-pad's up
         page.wait_for_text("inspect-count-1", "849 reads")  # 24 + 1100 x 0.75
         page.wait_for_text("inspect-pad-0-axis-0", "0.5000")
