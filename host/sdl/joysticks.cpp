@@ -293,6 +293,26 @@ device_view joystick_port::view(const stick_model* model) const {
     return v;
 }
 
+bool joystick_port::take_next(std::FILE* err) {
+    const int n = SDL_NumJoysticks();
+    int here = -1;
+    for (int i = 0; i < n; ++i)
+        if (holds(i))
+            here = i;
+    for (int step = 1; step <= n; ++step) {
+        const int i = (std::max(here, -1) + step + n) % n;
+        if (i == here || (other_ != nullptr && other_->holds(i)))
+            continue;
+        const std::string name = device_name(i);
+        close();
+        if (!open(i, err))
+            return false;
+        choice_ = joystick_choice{std::nullopt, name};
+        return true;
+    }
+    return false;
+}
+
 std::string joystick_port::rumble(rumble_motors motors, std::uint32_t ms) const {
     if (joystick_ == nullptr)
         return "no device to rumble";
@@ -321,6 +341,23 @@ std::string joystick_port::rumble(rumble_motors motors, std::uint32_t ms) const 
     if (result != 0)
         return std::string("rumble refused: ") + SDL_GetError();
     return std::string(what) + ", " + time + ", sent";
+}
+
+std::vector<std::string> device_list_lines(const port_leads& ports, std::size_t columns) {
+    std::vector<std::string> lines;
+    const int n = SDL_NumJoysticks();
+    for (int i = 0; i < n; ++i) {
+        const char* who = ports.a().holds(i)                            ? "A"
+                          : ports.b() != nullptr && ports.b()->holds(i) ? "B"
+                                                                        : " ";
+        std::string line = std::string(" ") + who + " " + std::to_string(i) + " " + device_name(i);
+        if (line.size() > columns)
+            line.resize(columns);
+        lines.push_back(std::move(line));
+    }
+    if (n <= 0)
+        lines.emplace_back(" none");
+    return lines;
 }
 
 // -------------------------------------------------------------- port_leads

@@ -109,6 +109,11 @@ class joystick_port {
     // for `ms`. The answer is a line for the inspector: what was sent, or
     // plainly that the device has no such rumble, or SDL's refusal.
     enum class rumble_motors { weak, strong, both, triggers };
+
+    // The next device present after the one here (by SDL's index, round to
+    // the first), not the other lead's, takes this lead, and becomes its
+    // choice by name from then on. False when there is no other to take.
+    bool take_next(std::FILE* err);
     std::string rumble(rumble_motors motors, std::uint32_t ms) const;
 
   private:
@@ -131,6 +136,11 @@ class joystick_port {
 // then stick B). At start and as devices come, each is offered to stick A
 // first, then to stick B: a device both choices match is A's, and B waits
 // for another. A device that goes is taken from the one that held it.
+class port_leads;
+// The inspector's list of every device present: " 0 name", " A" or " B"
+// before the one each stick has, cut to `columns`.
+std::vector<std::string> device_list_lines(const port_leads& ports, std::size_t columns);
+
 class port_leads {
   public:
     // `b`: the second stick's choice (--joystick-b), or nullopt for one stick.
@@ -148,6 +158,10 @@ class port_leads {
     void devices_changed(std::optional<SDL_JoystickID> removed, std::FILE* err);
 
     const joystick_port& a() const { return a_; }
+    // Stick A (0) or B (1) takes the next device (joystick_port::take_next).
+    bool take_next(std::size_t lead, std::FILE* err) {
+        return lead == 0 ? a_.take_next(err) : b_ && b_->take_next(err);
+    }
     const joystick_port* b() const { return b_.get(); }  // nullptr: one stick
     bool any_plugged() const { return a_.plugged() || (b_ && b_->plugged()); }
 

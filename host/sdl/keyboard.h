@@ -67,6 +67,9 @@ class keyboard_input {
         rumble_both,
         rumble_triggers,
         rumble_length,
+        // Left Alt+D and Alt+F: the next device for stick A and for stick B.
+        next_device_a,
+        next_device_b,
     };
 
     // One event of the batch, at `now_us` on the host's clock.

@@ -295,6 +295,10 @@ void window_host::window_key(keyboard_input::verdict v) {
         toggle_fullscreen();
     else if (v == keyboard_input::verdict::toggle_inspector)
         toggle_inspector();
+    else if (v == keyboard_input::verdict::next_device_a)
+        ports_.take_next(0, stderr);
+    else if (v == keyboard_input::verdict::next_device_b)
+        ports_.take_next(1, stderr);
     else if (v == keyboard_input::verdict::rumble_length)
         rumble_.next_length();
     else if (v == keyboard_input::verdict::rumble_weak)
@@ -503,6 +507,14 @@ void window_host::refresh_panel() {
         for (std::string& line :
              legend_panel_lines(model_, gamepad ? gamepad_legend(model_) : stick_legend(model_),
                                 panel_text_columns))
+            panel_.lines.push_back(std::move(line));
+    }
+    // Every device present, and which stick has it.
+    if (choice_.driving() == input_choice::driver::live) {
+        panel_.lines.emplace_back();
+        panel_.lines.push_back(ports_.b() != nullptr ? "Devices (left Alt+D: A, Alt+F: B)"
+                                                     : "Devices (left Alt+D: the next)");
+        for (std::string& line : device_list_lines(ports_, panel_text_columns))
             panel_.lines.push_back(std::move(line));
     }
     // The sticks' trails last: the panel's rows end before them with many

@@ -343,3 +343,47 @@ TEST_F(YCable, APlugAndAnUnplugInOneFrameEachLandWhereTheyBelong) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(YCable, EachStickTakesTheNextDeviceAtRunTimeNeverTheOthers) {
+    device("0 stick 0 0 0 0\n", " one");
+    device("0 stick 0 0 0 0\n", " two");
+    device("0 stick 0 0 0 0\n", " three");
+    leads({}, {});
+    EXPECT_EQ(held(), (std::pair<std::string, std::string>{"TestManette virtual stick one",
+                                                           "TestManette virtual stick two"}));
+    EXPECT_EQ(host::device_list_lines(*leads_, 40),
+              (std::vector<std::string>{" A 0 TestManette virtual stick one",
+                                        " B 1 TestManette virtual stick two",
+                                        "   2 TestManette virtual stick three"}));
+    // A goes past B's device to the third, then round to the first.
+    ASSERT_TRUE(leads_->take_next(0, stderr));
+    EXPECT_EQ(held().first, "TestManette virtual stick three");
+    ASSERT_TRUE(leads_->take_next(0, stderr));
+    EXPECT_EQ(held().first, "TestManette virtual stick one");
+    // B takes the one A left.
+    ASSERT_TRUE(leads_->take_next(1, stderr));
+    EXPECT_EQ(held(), (std::pair<std::string, std::string>{"TestManette virtual stick one",
+                                                           "TestManette virtual stick three"}));
+    EXPECT_EQ(host::device_list_lines(*leads_, 12)[2], " B 2 TestMan");
+    // The new device is the lead's choice: unplugged and back, it is taken again.
+    devices_.erase(devices_.begin() + 2);
+    advance(1);
+    EXPECT_EQ(held().second, "-");
+    device("0 stick 0 0 0 0\n", " three");
+    advance(2);
+    EXPECT_EQ(held().second, "TestManette virtual stick three");
+}
+
+TEST_F(YCable, WithNoOtherDeviceAStickKeepsItsOwn) {
+    device("0 stick 0 0 0 0\n", " one");
+    device("0 stick 0 0 0 0\n", " two");
+    leads({}, {});
+    EXPECT_FALSE(leads_->take_next(0, stderr));
+    EXPECT_FALSE(leads_->take_next(1, stderr));
+    EXPECT_EQ(held(), (std::pair<std::string, std::string>{"TestManette virtual stick one",
+                                                           "TestManette virtual stick two"}));
+}
+
+}  // namespace

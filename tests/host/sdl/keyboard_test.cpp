@@ -225,6 +225,15 @@ TEST(KeyboardInput, TellsItsEventsFromTheOthers) {
     }
     EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_6, SDLK_6, KMOD_LALT).event, 0),
               keyboard_input::verdict::taken);
+    // Left Alt+D and Alt+F: the next device for stick A and B.
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_D, SDLK_d, KMOD_LALT).event, 0),
+              keyboard_input::verdict::next_device_a);
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_F, SDLK_f, KMOD_LALT).event, 0),
+              keyboard_input::verdict::next_device_b);
+    EXPECT_EQ(keyboard.take(repeated(SDL_SCANCODE_D, SDLK_d, 0, KMOD_LALT).event, 0),
+              keyboard_input::verdict::taken);
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_D, SDLK_d, KMOD_RALT).event, 0),
+              keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(release(SDL_SCANCODE_RETURN, SDLK_RETURN, 0).event, 0),
               keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(text("a").event, 0), keyboard_input::verdict::taken);
