@@ -3,7 +3,8 @@
 
     dosbox_test.py DOS_BUILD LAUNCHER WORK
 
-DOS_BUILD holds TESTM201.EXE, PCXSHOW.EXE and TMDUMP.EXE (the dos preset);
+DOS_BUILD holds TESTMAN.EXE, TESTM201.EXE, PCXSHOW.EXE and TMDUMP.EXE (the
+dos preset);
 LAUNCHER is the native testmanette. Each case starts Debian's dosbox under
 Xvfb with a generated configuration (svga_s3, fixed cycles, the joystick type
 under test), sends keys with xdotool, takes pictures with DOSBox's own capture
@@ -364,6 +365,11 @@ def main():
                                   stick="none")
         compare_end("no-joystick", result, code, 1, b"", dumps.get("end.dump"))
         font = result[2][FONT:FONT + 2048] if result and len(result[2]) == DUMP_BYTES else None
+
+        # TESTMAN.EXE reads 200h, which DOSBox does not decode: with a stick on
+        # DOSBox's port it finds none, as the tester does on a card at 201h only.
+        box = Dosbox("port-200h", display, "4axis", {"MANETTE.PCX": picture}, program="TESTMAN.EXE")
+        compare_end("port-200h", box.finish(), code, 1, b"", dumps.get("end.dump"))
         if font is None:
             raise RuntimeError("no font from DOSBox")
 
