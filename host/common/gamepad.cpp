@@ -85,6 +85,10 @@ legend_line line_for(const stick_model& model, std::string control,
         l.reaches += note;
         return l;
     }
+    if (&model == &y_cable_lead(0) || &model == &y_cable_lead(1)) {
+        l.reaches = "not on a Y-cable, which carries two axes and two buttons a stick";
+        return l;
+    }
     std::string models = carried_by(*parts.begin());
     l.other_models = model_names_carrying(*parts.begin());
     l.reaches = model.name == "none" ? std::string("nothing is plugged into the port")

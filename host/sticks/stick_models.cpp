@@ -238,6 +238,39 @@ platform::game_port_input to_game_port(const stick_model& model, const controlle
     return model.map(state);
 }
 
+namespace {
+
+constexpr part_wiring wiring_lead_a[] = {{{controller_part_kind::axis, 1}, "axis 1"},
+                                         {{controller_part_kind::axis, 2}, "axis 2"},
+                                         {{controller_part_kind::button, 1}, "button 1"},
+                                         {{controller_part_kind::button, 2}, "button 2"}};
+constexpr part_wiring wiring_lead_b[] = {{{controller_part_kind::axis, 1}, "axis 3"},
+                                         {{controller_part_kind::axis, 2}, "axis 4"},
+                                         {{controller_part_kind::button, 1}, "button 3"},
+                                         {{controller_part_kind::button, 2}, "button 4"}};
+
+platform::game_port_input lead_a_alone(const controller_state& s) {
+    controller_state none;
+    none.plugged = false;
+    return y_cable(s, none);
+}
+platform::game_port_input lead_b_alone(const controller_state& s) {
+    controller_state none;
+    none.plugged = false;
+    return y_cable(none, s);
+}
+
+constexpr stick_model lead_models[] = {
+    {"y-cable stick A", "the first stick of a Y-cable", 2, lead_a_alone, wiring_lead_a},
+    {"y-cable stick B", "the second stick of a Y-cable", 2, lead_b_alone, wiring_lead_b},
+};
+
+}  // namespace
+
+const stick_model& y_cable_lead(int lead) {
+    return lead_models[lead == 0 ? 0 : 1];
+}
+
 controller_state y_cable_controller(const controller_state& first, const controller_state& second) {
     controller_state s;
     s.plugged = first.plugged || second.plugged;

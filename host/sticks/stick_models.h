@@ -143,5 +143,9 @@ platform::game_port_input y_cable(const controller_state& first, const controlle
 // through the 4a4b model it is y_cable(first, second), so a session recorded
 // with two sticks as this controller replays as a 4a4b script.
 controller_state y_cable_controller(const controller_state& first, const controller_state& second);
+// Each lead of the Y-cable as a model of its own, for the legends: what of
+// the stick on lead 0 (the first) or 1 reaches the port, and where. Its
+// `map` is that lead alone on the cable.
+const stick_model& y_cable_lead(int lead);
 
 }  // namespace host

@@ -47,33 +47,41 @@ std::string json_list(std::size_t count, F item) {
 
 }  // namespace
 
+namespace {
+
+// A model as the page has it: its name, summary, legend, and where each
+// control of the standard numbering arrives.
+std::string model_json(const stick_model& model) {
+    const std::vector<legend_line> legend = gamepad_legend(model);
+    return "{\"name\":" + json_string(model.name) + ",\"summary\":" + json_string(model.summary) +
+           ",\"legend\":" +
+           json_list(legend.size(),
+                     [&](std::size_t i) {
+                         return "{\"control\":" + json_string(legend[i].control) +
+                                ",\"reaches\":" + json_string(legend[i].reaches) +
+                                ",\"on_port\":" + (legend[i].on_port ? "true" : "false") + "}";
+                     }) +
+           ",\"buttons\":" +
+           json_list(
+               standard_buttons,
+               [&](std::size_t i) { return json_string(standard_button_reaches(model, i)); }) +
+           ",\"axes\":" +
+           json_list(std::size(standard_axes),
+                     [&](std::size_t i) {
+                         return json_string(pad_axis_reaches(model, standard_axes[i]));
+                     }) +
+           "}";
+}
+
+}  // namespace
+
 std::string page_catalogue_json() {
     const auto models = stick_models();
-    std::string s =
-        "{\"sticks\":" + json_list(models.size(), [&](std::size_t m) {
-            const stick_model& model = models[m];
-            const std::vector<legend_line> legend = gamepad_legend(model);
-            return "{\"name\":" + json_string(model.name) +
-                   ",\"summary\":" + json_string(model.summary) + ",\"legend\":" +
-                   json_list(legend.size(),
-                             [&](std::size_t i) {
-                                 return "{\"control\":" + json_string(legend[i].control) +
-                                        ",\"reaches\":" + json_string(legend[i].reaches) +
-                                        ",\"on_port\":" + (legend[i].on_port ? "true" : "false") +
-                                        "}";
-                             }) +
-                   ",\"buttons\":" +
-                   json_list(standard_buttons,
-                             [&](std::size_t i) {
-                                 return json_string(standard_button_reaches(model, i));
-                             }) +
-                   ",\"axes\":" +
-                   json_list(std::size(standard_axes),
-                             [&](std::size_t i) {
-                                 return json_string(pad_axis_reaches(model, standard_axes[i]));
-                             }) +
-                   "}";
-        });
+    std::string s = "{\"sticks\":" +
+                    json_list(models.size(), [&](std::size_t m) { return model_json(models[m]); });
+    s += ",\"leads\":" + json_list(2, [](std::size_t lead) {
+             return model_json(y_cable_lead(static_cast<int>(lead)));
+         });
     const auto videos = platform::adapter_profiles();
     s += ",\"videos\":" + json_list(videos.size(), [&](std::size_t v) {
              return "{\"name\":" + json_string(videos[v].name) +

@@ -7,6 +7,7 @@
 //
 //   {"sticks":[{"name":N,"summary":S,"legend":[{"control":C,"reaches":R,
 //     "on_port":B},...],"buttons":[R,...],"axes":[R,...]},...],
+//    "leads":[A,B] (each as a model: the two sticks of a Y-cable),
 //    "videos":[{"name":N,"summary":S,"faulty":B},...],
 //    "buttons":[NAME,...],"axes":[NAME,...]}
 //

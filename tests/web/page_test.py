@@ -583,6 +583,14 @@ def two_pads(native, server, page_name):
         page.wait_for_text("status", "Stick A (axes 1-2, buttons 1-2): pad 0, TestManette test pad "
                            "(standard layout); Stick B (axes 3-4, buttons 3-4): pad 1, "
                            "TestManette second test pad (standard layout).")
+        # The legend: what each lead of the Y-cable carries, from its own table.
+        legend = page.js("return [...document.querySelectorAll('#pad-legend-table tr')].map("
+                         "(r) => [r.cells[0].textContent, r.cells[1].textContent, r.dataset.onPort])")
+        check(["Pad A: Left stick", "axis 1 and axis 2", "1"] in legend and
+              ["Pad B: Left stick", "axis 3 and axis 4", "1"] in legend and
+              ["Pad B: B (right)", "button 4", "1"] in legend and
+              legend[-1][0] == "Everything else" and legend[-1][2] == "0",
+              f"page: the two pads' legend is {legend}")
         page.key(Keys.RETURN)
         page.wait_for_picture("chosen", shots["chosen"])
         page.toggle_inspector()
@@ -596,6 +604,8 @@ def two_pads(native, server, page_name):
               "Stick B (axes 3-4, buttons 3-4): pad 1, TestManette second test pad",
               "page: the inspector's stick B is " + repr(page.text("inspect-pad-1-title")))
         check(page.text("inspect-pad-1-axis-0") == "0.5000", "page: the inspector's pad B axis 0")
+        check(page.text("inspect-pad-1-button-1").endswith("B (right) \u2192 button 4"),
+              "page: the inspector's pad B button 1 is " + repr(page.text("inspect-pad-1-button-1")))
 
         page.js("window.__padPresent = false;")
         page.wait_for_picture("a-gone", shots["a-gone"])
@@ -824,19 +834,35 @@ def focus_returns(native, server, page_name):
     page = Page(server.url(page_name))
     try:
         page.wait_for_picture("menu", shots["menu"])
+        # Each change of full screen hands the keys back to the canvas, from its event:
+        # counted, so that the next tool is focused only once that has happened.
+        page.js("window.__fullscreenChanges = 0; document.addEventListener('fullscreenchange',"
+                " () => { window.__fullscreenChanges += 1; });")
+
         def out_of_full_screen():
             if page.js("return document.fullscreenElement !== null"):
+                changes = page.js("return window.__fullscreenChanges")
                 page.js("document.exitFullscreen();")
                 page.wait("the end of full screen",
-                          lambda: page.js("return document.fullscreenElement === null"))
+                          lambda: page.js("return document.fullscreenElement === null && "
+                                          "window.__fullscreenChanges > arguments[0]", changes))
+
+        def into_full_screen(tool, changes):
+            if tool == "fullscreen":  # headless Chromium grants it
+                page.wait("full screen", lambda: page.js(
+                    "return window.__fullscreenChanges > arguments[0]", changes))
 
         for tool in ("screenshot", "download", "fullscreen", "inspect", "inspect"):
+            changes = page.js("return window.__fullscreenChanges")
             page.driver.find_element("id", tool).click()
+            into_full_screen(tool, changes)
             page.wait(f"the focus back from {tool}",
                       lambda: page.js("return document.activeElement.id") == "screen")
             out_of_full_screen()
+            changes = page.js("return window.__fullscreenChanges")
             page.js("document.getElementById(arguments[0]).focus();", tool)
             page.key(Keys.RETURN)
+            into_full_screen(tool, changes)
             page.wait(f"the focus back from {tool} (the keyboard)",
                       lambda: page.js("return document.activeElement.id") == "screen")
             out_of_full_screen()

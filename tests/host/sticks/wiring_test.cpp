@@ -3,6 +3,8 @@
 // it moves, and a part it leaves out changes nothing.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "host/sticks/stick_models.h"
 
 using namespace host;
@@ -32,7 +34,13 @@ bool same(const platform::game_port_input& a, const platform::game_port_input& b
 }
 
 TEST(StickWiring, TheTableSaysWhatTheModelCarries) {
-    for (const stick_model& model : stick_models()) {
+    std::vector<const stick_model*> all;
+    for (const stick_model& model : stick_models())
+        all.push_back(&model);
+    all.push_back(&y_cable_lead(0));
+    all.push_back(&y_cable_lead(1));
+    for (const stick_model* each : all) {
+        const stick_model& model = *each;
         const platform::game_port_input rest = to_game_port(model, controller_state{});
         for (controller_part part : controller_parts()) {
             const bool carried = !same(to_game_port(model, moved(part, false)), rest) ||
