@@ -107,7 +107,10 @@ dos_enter_flat_real_mode:
 
 // The registers an interrupt takes and gives back (struct dos_registers).
 //   0 eax  4 ebx  8 ecx  12 edx  16 esi  20 edi  24 ebp  28 es  30 ds  32 flags
-.macro INTERRUPT name, number
+// With refresh set, the flat limits are loaded again after the call: DOS may
+// have had HIMEM.SYS move memory for it (a disk cache in extended memory),
+// and a move through protected mode comes back with 64 KB limits.
+.macro INTERRUPT name, number, refresh=0
     .globl \name
 \name:
     pushal
@@ -132,6 +135,11 @@ dos_enter_flat_real_mode:
     pushl %eax
     movw %ss, %ax
     movw %ax, %ds
+    .if \refresh
+    pushw %es                  // the call's ES, given back below
+    calll dos_enter_flat_real_mode
+    popw %es
+    .endif
     movl 12(%esp), %ebp        // the registers: eax, ebp, ds, flags above them
     popl %eax
     movl %eax, 0(%ebp)
@@ -156,7 +164,7 @@ dos_enter_flat_real_mode:
 
     INTERRUPT dos_interrupt_10, 0x10
     INTERRUPT dos_interrupt_16, 0x16
-    INTERRUPT dos_interrupt_21, 0x21
+    INTERRUPT dos_interrupt_21, 0x21, 1
 
 // void dos_far_call_window(uint32_t segment_offset, uint32_t bx, uint32_t dx):
 // the VBE window function, entered by a far call with BX and DX set. It may
