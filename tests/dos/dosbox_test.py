@@ -45,6 +45,7 @@ DUMP_BYTES = 72364
 DAC, WINDOW, TEXT, FONT = 12, 780, 66316, 70316
 
 failures = []
+started = []  # every DOSBox run, ended at the latest when the test ends
 
 
 def fail(case, message):
@@ -197,6 +198,7 @@ RUN.BAT
         self.proc = subprocess.Popen(["dosbox", "-conf", str(conf), "-noconsole"], env=env,
                                      stdout=self.log, stderr=subprocess.STDOUT,
                                      cwd=WORK / case)
+        started.append(self.proc)
         self.window = None
 
     def xdotool(self, *args):
@@ -465,6 +467,10 @@ def main():
                 n = sum(1 for a, b in zip(got, want) if a != b) + abs(len(got) - len(want))
                 fail(case, f"video memory: {n} bytes differ")
     finally:
+        for proc in started:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
         xvfb.terminate()
         xvfb.wait()
 
