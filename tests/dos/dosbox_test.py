@@ -415,6 +415,17 @@ def main():
         box.keys("Down", "Return", "Escape")
         compare_end("tall-picture", box.finish(), code, 0, b"", dumps.get("end.dump"))
 
+        # A picture cut short in its data: what was read is drawn, the palette
+        # comes from wherever the end of the file is, and the menu follows.
+        short = picture[:20000]
+        code, _, dumps = headless("short-picture", "100 dump menu.dump\n110 key down\n"
+                                  "120 key enter\n130 key esc\nend dump end.dump\n",
+                                  {"MANETTE.PCX": short}, font=font)
+        box = Dosbox("short-picture", display, "4axis", {"MANETTE.PCX": short})
+        box.wait_until_equal(dumps["menu.dump"], "the menu over a picture cut short")
+        box.keys("Down", "Return", "Escape")
+        compare_end("short-picture", box.finish(), code, 0, b"", dumps.get("end.dump"))
+
         # The picture missing, cut short, and not a PCX file: the error screens.
         cases = {
             "pcx-missing": {},
