@@ -476,6 +476,8 @@ def inspector_follows_the_pad(native, server, page_name):
         page.wait_for_text("inspect-count-3", "574 reads")
         page.wait_for_text("inspect-lines", ". . . .")
         page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: centre")
+        page.wait_for_text("inspect-pad-0-trigger-value-7", "0.0000")
+        page.wait_for_fill("inspect-pad-0-trigger-7", 0)
         check(page.text("inspect-pad-0-title") == "Gamepad: pad 0, TestManette test pad",
               "page: the inspector names the pad " + repr(page.text("inspect-pad-0-title")))
         check(page.js("return window.__inspected") > 0, "page: the shown inspector asked for nothing")
@@ -514,6 +516,11 @@ def inspector_follows_the_pad(native, server, page_name):
         page.js("delete window.__pad.vibrationActuator;")
         page.js("document.getElementById('rumble-both').click();")
         page.wait_for_text("rumble-answer", "this pad has no rumble in this browser")
+        # A trigger pulled a quarter: its bar, not pressed.
+        page.js("window.__pad.buttons[7].value = 0.25;")
+        page.wait_for_text("inspect-pad-0-trigger-value-7", "0.2500")
+        page.wait_for_fill("inspect-pad-0-trigger-7", 0.25)
+        page.js("window.__pad.buttons[7].value = 0;")
 
         page.move_pad([0.5, 0, 0, 0], [1, 12])  # B and the d-pad's up
         page.wait_for_text("inspect-count-1", "849 reads")  # 24 + 1100 x 0.75
