@@ -80,7 +80,8 @@ std::string updates_json(const update_figures& u) {
 }  // namespace
 
 std::string inspector_json(std::span<const std::optional<browser_gamepad>> sticks,
-                           const port_figures& figures, std::span<const update_figures> updates) {
+                           const port_figures& figures, std::span<const update_figures> updates,
+                           const port_inspector* shapes) {
     std::string s = "{\"sticks\":[";
     for (std::size_t i = 0; i < sticks.size(); ++i) {
         if (i != 0)
@@ -95,6 +96,21 @@ std::string inspector_json(std::span<const std::optional<browser_gamepad>> stick
     }
     s += "],\"port\":";
     s += inspect_log_line(figures, figures.last_sample_us);
+    if (shapes != nullptr) {
+        s += ",\"trails\":[";
+        for (std::size_t k = 0; k < 2; ++k) {
+            s += k == 0 ? "[" : ",[";
+            bool first = true;
+            char buf[40];
+            for (const stick_point& p : shapes->shape(k).trail()) {
+                std::snprintf(buf, sizeof buf, "%s%.3f,%.3f", first ? "" : ",", p.x, p.y);
+                s += buf;
+                first = false;
+            }
+            s += ']';
+        }
+        s += ']';
+    }
     s += '}';
     return s;
 }

@@ -16,6 +16,9 @@
 // (host/common/update_rate.h), intervals in milliseconds with three decimals:
 //   "updates":{"updates":N,"per_second":R,"interval_ms":M,"sd_ms":D,
 //    "shortest_ms":A,"longest_ms":Z}   R null with fewer than two updates
+// With `shapes`, the object ends with the trails of axes 1-2 and 3-4 as
+// sticks (host/common/stick_shape.h), x then y of each position, oldest
+// first, with three decimals: ,"trails":[[X,Y,...],[X,Y,...]]
 #pragma once
 
 #include <optional>
@@ -29,6 +32,7 @@ namespace host {
 
 std::string inspector_json(std::span<const std::optional<browser_gamepad>> sticks,
                            const port_figures& figures,
-                           std::span<const update_figures> updates = {});
+                           std::span<const update_figures> updates = {},
+                           const port_inspector* shapes = nullptr);
 
 }  // namespace host

@@ -559,6 +559,29 @@ def inspector_follows_the_pad(native, server, page_name):
         check(recorded_keys(page) == keys, f"page: the tester got {recorded_keys(page)[len(keys):]}")
         page.wait_for_picture("again (the inspector hidden)", shots["again"])
         check(page.js(RECT, "screen") == canvas, "page: the canvas did not come back to its place")
+
+        # Shown again: a circle drawn with the pad reads round, its trail
+        # drawn; a square, after R starts the edge again, reads far from round.
+        page.toggle_inspector()
+        walk = ("window.__step = 0; window.__walk = setInterval(() => {"
+                " const a = window.__step * Math.PI / 36, k = %s;"
+                " window.__pad.axes = [Math.cos(a) / k(a), Math.sin(a) / k(a), 0, 0];"
+                " if (++window.__step > 144) clearInterval(window.__walk); }, 40);")
+        page.js(walk % "() => 1")
+        page.wait("the circle drawn", lambda: page.js("return window.__step > 144"))
+        page.wait_for_text("inspect-turn-1", "36/36")
+        page.wait_for_text("inspect-round-1", lambda t: t.endswith("%") and float(t[:-1]) < 0.2)
+        page.wait("the trail drawn", lambda: int(page.js(
+            "return document.getElementById('inspect-trail-1').dataset.points || 0")) > 10)
+        page.js("document.getElementById('screen').focus();")
+        page.key("r")
+        page.wait_for_text("inspect-turn-1", lambda t: t in ("0/36", "1/36"))
+        page.js(walk % "(a) => Math.max(Math.abs(Math.cos(a)), Math.abs(Math.sin(a)))")
+        page.wait("the square drawn", lambda: page.js("return window.__step > 144"))
+        page.wait_for_text("inspect-turn-1", "36/36")
+        # Seen at every 5 degrees the square's sectors reach 1/cos 5, 15, 25,
+        # 35 degrees, sqrt 2, then back: 14.6% out of round.
+        page.wait_for_text("inspect-round-1", lambda t: t.endswith("%") and 13.0 < float(t[:-1]) < 16.0)
     finally:
         page.close()
 

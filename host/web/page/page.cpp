@@ -164,7 +164,7 @@ class page_host final : public launch_host {
         for (std::size_t k = 0; k < sticks_; ++k)
             updates[k] = updates_[k].figures_at(now_us);
         return inspector_json(std::span(pads_.data(), sticks_), inspector()->figures(),
-                              std::span(updates.data(), sticks_));
+                              std::span(updates.data(), sticks_), inspector());
     }
 
     void attach(platform::machine& m) override {

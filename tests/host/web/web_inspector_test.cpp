@@ -70,6 +70,20 @@ TEST(PageInspector, EachPadsUpdatesFromItsTimestamps) {
         << json;
 }
 
+TEST(PageInspector, TheSticksTrailsComeLast) {
+    host::port_inspector inspector;
+    platform::game_port_input in;
+    in.plugged = true;
+    in.counts = {1124, 574, -1, -1};
+    inspector.sample(1000, in, 0xF0);
+    in.counts = {574, 24, -1, -1};
+    inspector.sample(15000, in, 0xF0);
+    const std::vector<std::optional<browser_gamepad>> sticks = {std::nullopt};
+    const std::string json = host::inspector_json(sticks, inspector.figures(), {}, &inspector);
+    EXPECT_EQ(json.substr(json.find(",\"trails\"")),
+              ",\"trails\":[[1.000,0.000,0.000,-1.000],[]]}");
+}
+
 TEST(PageInspector, TheStandardDpadIsAHat) {
     const struct {
         std::vector<std::size_t> pressed;
