@@ -40,9 +40,21 @@ fail() {
 
 # start_display [WxH]: a screen of 1024x768 unless told.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
-    xvfb_pid=$!
-    for _ in $(seq 400); do [[ -s $work/display ]] && break; sleep 0.05; done
+    # Servers started at the same moment by parallel tests may both go for one display
+    # number, and the loser ends at once ("server already active"): it is started again.
+    for _ in 1 2 3 4 5; do
+        : >"$work/display"
+        Xvfb -displayfd 3 -screen 0 "${1:-1024x768}x24" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
+        xvfb_pid=$!
+        for _ in $(seq 400); do
+            [[ -s $work/display ]] && break
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.05
+        done
+        [[ -s $work/display ]] && break
+        wait "$xvfb_pid" 2>/dev/null || true
+        xvfb_pid=""
+    done
     [[ -s $work/display ]] || fail "Xvfb did not start"
     export DISPLAY=":$(cat "$work/display")"
     # Only X: a failure to reach it should say so, not fall back on another driver.
