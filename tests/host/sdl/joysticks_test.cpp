@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/common/pad_mapping.h"
 #include "host/common/script.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/virtual_joystick.h"
@@ -384,6 +385,94 @@ TEST_F(YCable, WithNoOtherDeviceAStickKeepsItsOwn) {
     EXPECT_FALSE(leads_->take_next(1, stderr));
     EXPECT_EQ(held(), (std::pair<std::string, std::string>{"TestManette virtual stick one",
                                                            "TestManette virtual stick two"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The line made for a device in its own numbering (the virtual gamepad's,
+// which is not the layout's) puts each control where the layout says once
+// SDL takes it.
+TEST(PadMappingWithSdl, TheLineMakesAScrambledDeviceAGamepadInTheLayout) {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ASSERT_EQ(SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_UNKNOWN;
+    desc.naxes = 6;
+    desc.nbuttons = 8;
+    desc.nhats = 1;
+    desc.name = "TestManette unknown pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    ASSERT_NE(SDL_IsGameController(index), SDL_TRUE);
+    // SDL looks mappings up by the GUID without the name's checksum (bytes 2
+    // and 3): the line the window writes must carry it so.
+    SDL_JoystickGUID id = SDL_JoystickGetDeviceGUID(index);
+    id.data[2] = 0;
+    id.data[3] = 0;
+    char guid[33] = {};
+    SDL_JoystickGetGUIDString(id, guid, sizeof guid);
+
+    using host::raw_input;
+    using kind = raw_input::kind;
+    host::mapping_sequence m(guid, desc.name);
+    // Its own numbering: buttons X A B Y, shoulders, Back, Start; axes left
+    // X, left Y, left trigger, right X, right Y, right trigger; one hat.
+    const std::pair<const char*, std::optional<raw_input>> answers[] = {
+        {"a", raw_input{kind::button, 1, 0}},
+        {"b", raw_input{kind::button, 2, 0}},
+        {"x", raw_input{kind::button, 0, 0}},
+        {"y", raw_input{kind::button, 3, 0}},
+        {"back", raw_input{kind::button, 6, 0}},
+        {"guide", std::nullopt},
+        {"start", raw_input{kind::button, 7, 0}},
+        {"leftstick", std::nullopt},
+        {"rightstick", std::nullopt},
+        {"leftshoulder", raw_input{kind::button, 4, 0}},
+        {"rightshoulder", raw_input{kind::button, 5, 0}},
+        {"dpup", raw_input{kind::hat, 0, 1}},
+        {"dpdown", raw_input{kind::hat, 0, 4}},
+        {"dpleft", raw_input{kind::hat, 0, 8}},
+        {"dpright", raw_input{kind::hat, 0, 2}},
+        {"leftx", raw_input{kind::axis, 0, 1}},
+        {"lefty", raw_input{kind::axis, 1, 1}},
+        {"rightx", raw_input{kind::axis, 3, 1}},
+        {"righty", raw_input{kind::axis, 4, 1}},
+        {"lefttrigger", raw_input{kind::axis, 2, 1}},
+        {"righttrigger", raw_input{kind::axis, 5, 1}},
+    };
+    for (const auto& [asked, input] : answers) {
+        ASSERT_EQ(m.asked(), std::optional<std::string_view>(asked));
+        if (input) {
+            ASSERT_TRUE(m.take(*input)) << asked;
+        } else {
+            m.skip();
+        }
+    }
+    ASSERT_GE(SDL_GameControllerAddMapping(m.line().c_str()), 0) << SDL_GetError() << m.line();
+    ASSERT_EQ(SDL_IsGameController(index), SDL_TRUE) << m.line();
+    SDL_GameController* c = SDL_GameControllerOpen(index);
+    ASSERT_NE(c, nullptr) << SDL_GetError();
+    SDL_Joystick* j = SDL_GameControllerGetJoystick(c);
+    SDL_JoystickSetVirtualButton(j, 1, SDL_PRESSED);  // its A
+    SDL_JoystickSetVirtualButton(j, 0, SDL_PRESSED);  // its X
+    SDL_JoystickSetVirtualAxis(j, 3, 16384);          // its right X
+    SDL_JoystickSetVirtualAxis(j, 2, -32768);         // its left trigger at rest
+    SDL_JoystickSetVirtualHat(j, 0, SDL_HAT_LEFT);
+    SDL_JoystickUpdate();
+    SDL_GameControllerUpdate();
+    EXPECT_EQ(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_A), 1);
+    EXPECT_EQ(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_X), 1);
+    EXPECT_EQ(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_B), 0);
+    EXPECT_EQ(SDL_GameControllerGetButton(c, SDL_CONTROLLER_BUTTON_DPAD_LEFT), 1);
+    EXPECT_EQ(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_RIGHTX), 16384);
+    EXPECT_EQ(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_LEFTX), 0);
+    EXPECT_EQ(SDL_GameControllerGetAxis(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT), 0);
+    SDL_GameControllerClose(c);
+    SDL_JoystickDetachVirtual(index);
+    SDL_Quit();
 }
 
 }  // namespace
