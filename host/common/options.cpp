@@ -299,6 +299,12 @@ const option_row rows[] = {
      "show the inspector beside the screen: the\n"
      "device's raw axes, buttons and hats, the port's counts\n"
      "and lines, each axis's noise, range and drift"},
+    {{"--mappings", "FILE", fe::window},
+     S::window,
+     set_path<&launch_options::mappings>,
+     "gamepad mappings read at start, where left\n"
+     "Alt+M's mapping is kept (default:\n"
+     "~/.config/testmanette/mappings.txt)"},
     {{"--list-joysticks", "", fe::window},
      S::window,
      set_flag<&launch_options::list_joysticks>,
@@ -492,9 +498,10 @@ std::string usage_text() {
            "\n"
            "Keys in the window: every key goes to the program (Up, Down, Enter, Space, R,\n"
            "Esc) except Alt+Enter, which switches full screen on and off, and Alt+I,\n"
-           "which shows or hides the inspector. Closing the window ends the run with 0,\n"
-           "as Esc does. With no joystick at launch the window waits for one (D: the\n"
-           "demo stick, Esc or Q: quit); a failed run keeps its last screen until a key.\n"
+           "which shows or hides the inspector, and Alt+M, which maps a pad SDL does not\n"
+           "know. Closing the window ends the run with 0, as Esc does. With no joystick\n"
+           "at launch the window waits for one (D: the demo stick, Esc or Q: quit); a\n"
+           "failed run keeps its last screen until a key.\n"
            "\n"
            "Exit codes:\n"
            "  0             Esc in the tester, or on the waiting screen; [window] the\n"

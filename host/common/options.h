@@ -66,6 +66,10 @@ struct launch_options {
     bool demo = false;
     bool raw_axes = false;  // a gamepad in its own numbering, not SDL's gamepad layout
     std::filesystem::path record;
+    // --mappings: the file of gamepad mappings read at start and where the
+    // window's mapping keeps its lines; empty: the one in the user's
+    // configuration folder.
+    std::filesystem::path mappings;
     std::filesystem::path virtual_joystick;  // test-only: a script drives a virtual joystick
     bool virtual_gamepad = false;            // --virtual-gamepad: that device is a gamepad
     // A second --virtual-joystick (or --virtual-gamepad): the second stick of a Y-cable.

@@ -313,6 +313,17 @@ bool joystick_port::take_next(std::FILE* err) {
     return false;
 }
 
+bool joystick_port::reopen(std::FILE* err) {
+    const int n = SDL_NumJoysticks();
+    for (int i = 0; i < n; ++i) {
+        if (!holds(i))
+            continue;
+        close();
+        return open(i, err);
+    }
+    return false;
+}
+
 std::string joystick_port::rumble(rumble_motors motors, std::uint32_t ms) const {
     if (joystick_ == nullptr)
         return "no device to rumble";

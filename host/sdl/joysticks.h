@@ -114,6 +114,10 @@ class joystick_port {
     // the first), not the other lead's, takes this lead, and becomes its
     // choice by name from then on. False when there is no other to take.
     bool take_next(std::FILE* err);
+    // The device here opened again, so that a mapping SDL took since
+    // applies: a device SDL now knows becomes a gamepad in its layout.
+    bool reopen(std::FILE* err);
+    SDL_Joystick* joystick() const { return joystick_; }
     std::string rumble(rumble_motors motors, std::uint32_t ms) const;
 
   private:
@@ -163,6 +167,7 @@ class port_leads {
         return lead == 0 ? a_.take_next(err) : b_ && b_->take_next(err);
     }
     const joystick_port* b() const { return b_.get(); }  // nullptr: one stick
+    bool reopen_a(std::FILE* err) { return a_.reopen(err); }
     bool any_plugged() const { return a_.plugged() || (b_ && b_->plugged()); }
 
   private:

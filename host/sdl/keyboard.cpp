@@ -77,6 +77,10 @@ keyboard_input::verdict keyboard_input::take(const SDL_Event& e, std::uint64_t n
                     return verdict::taken;
                 return e.key.keysym.sym == SDLK_d ? verdict::next_device_a : verdict::next_device_b;
             }
+            if (e.key.keysym.sym == SDLK_m && (e.key.keysym.mod & KMOD_LALT) != 0) {
+                skip_text_ = true;
+                return e.key.repeat == 0 ? verdict::map_pad : verdict::taken;
+            }
             if (e.key.keysym.sym >= SDLK_1 && e.key.keysym.sym <= SDLK_5 &&
                 (e.key.keysym.mod & KMOD_LALT) != 0) {
                 skip_text_ = true;

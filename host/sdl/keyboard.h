@@ -70,6 +70,8 @@ class keyboard_input {
         // Left Alt+D and Alt+F: the next device for stick A and for stick B.
         next_device_a,
         next_device_b,
+        // Left Alt+M: the guided mapping of stick A's device starts, or stops.
+        map_pad,
     };
 
     // One event of the batch, at `now_us` on the host's clock.

@@ -4,10 +4,12 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -19,6 +21,7 @@
 #include "host/common/stop_signal.h"
 #include "host/sdl/display.h"
 #include "host/sdl/joysticks.h"
+#include "host/sdl/pad_mapper.h"
 #include "host/sdl/virtual_joystick.h"
 #include "host/sdl/window_host.h"
 #include "host/sticks/stick_models.h"
@@ -111,6 +114,26 @@ int open_window(const launch_options& options, window_parts& parts) {
     return 0;
 }
 
+// The gamepad mappings kept by the window's mapping, handed to SDL before any
+// device is opened; 0, or the exit code after the message.
+int read_mappings(const launch_options& options) {
+    const std::filesystem::path file =
+        options.mappings.empty() ? default_mappings_file() : options.mappings;
+    std::error_code ec;
+    if (file.empty() || (options.mappings.empty() && !std::filesystem::exists(file, ec)))
+        return 0;
+    // SDL refuses a file with nothing in it, which holds no mapping to miss.
+    if (std::filesystem::file_size(file, ec) == 0 && !ec)
+        return 0;
+    if (SDL_GameControllerAddMappingsFromFile(file.c_str()) >= 0)
+        return 0;
+    std::fprintf(stderr, "testmanette: %s%s cannot be read: %s\n",
+                 options.mappings.empty() ? "" : "--mappings: ",
+                 host::quoted(file.string()).c_str(), SDL_GetError());
+    // The default file at fault does not stop the tester.
+    return options.mappings.empty() ? 0 : exit_usage;
+}
+
 int list_devices(const launch_options& options, virtual_sticks sticks) {
     sdl_library sdl(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     if (!sdl.ok()) {
@@ -150,6 +173,17 @@ int run_window(const launch_options& options) {
     sticks.option_a = options.virtual_gamepad ? "--virtual-gamepad" : "--virtual-joystick";
     sticks.option_b = options.virtual_gamepad_b ? "--virtual-gamepad" : "--virtual-joystick";
 
+    // --mappings names a file that must be there; the default one may not be yet.
+    if (!options.mappings.empty()) {
+        std::FILE* f = std::fopen(options.mappings.c_str(), "rb");
+        if (f == nullptr) {
+            std::fprintf(stderr, "testmanette: --mappings: %s cannot be read: %s\n",
+                         host::quoted(options.mappings.string()).c_str(), std::strerror(errno));
+            return exit_usage;
+        }
+        std::fclose(f);
+    }
+
     set_hints(options);
     if (options.list_joysticks)
         return list_devices(options, std::move(sticks));
@@ -178,6 +212,8 @@ int run_window(const launch_options& options) {
         return exit_no_display;
     }
     SDL_JoystickEventState(SDL_ENABLE);
+    if (int refused = read_mappings(options))
+        return refused;
     if (!sticks.start())
         return exit_usage;
 

@@ -61,6 +61,12 @@ std::optional<joystick_choice> choice_of_b(const launch_options& options,
     return choice;
 }
 
+std::string cut_to(std::string s, std::size_t columns) {
+    if (s.size() > columns)
+        s.resize(columns);
+    return s;
+}
+
 }  // namespace
 
 window_size fit_with_decorations(SDL_Window* w, window_size wanted) {
@@ -216,6 +222,8 @@ void window_host::take_events() {
     const std::uint64_t now = since_us(opened_);
     SDL_Event e{};
     while (SDL_PollEvent(&e) != 0) {
+        if (mapping_event(e))
+            continue;
         if (keyboard_input::verdict v = keyboard_.take(e, now);
             v != keyboard_input::verdict::not_a_key) {
             window_key(v);
@@ -235,7 +243,71 @@ void window_host::take_events() {
             ports_.devices_changed(e.jdevice.which, stderr);
     }
     keyboard_.end_of_events(now, typed_);
+    if (std::optional<std::string> line = mapper_.finished())
+        end_mapping(*line);
     fit_decorations();
+}
+
+bool window_host::mapping_event(const SDL_Event& e) {
+    if (!mapper_.active())
+        return false;
+    if (e.type == SDL_KEYDOWN) {
+        const SDL_Keycode k = e.key.keysym.sym;
+        if (e.key.repeat == 0 && k == SDLK_m && (e.key.keysym.mod & KMOD_LALT) != 0) {
+            start_or_stop_mapping();
+        } else if (e.key.repeat == 0 && (k == SDLK_ESCAPE || k == SDLK_BACKSPACE)) {
+            mapper_.skip();
+            panel_.taken_at = std::numeric_limits<std::uint64_t>::max();
+        }
+        return true;  // no key pressed during the mapping reaches the program
+    }
+    if (e.type == SDL_TEXTINPUT || e.type == SDL_TEXTEDITING)
+        return true;
+    // Releases still reach the keyboard, which forgets the keys held.
+    if (mapper_.take(e))
+        panel_.taken_at = std::numeric_limits<std::uint64_t>::max();
+    return false;
+}
+
+void window_host::start_or_stop_mapping() {
+    panel_.taken_at = std::numeric_limits<std::uint64_t>::max();
+    if (mapper_.active()) {
+        mapper_.stop();
+        mapping_said_ = "Mapping stopped";
+        return;
+    }
+    if (choice_.driving() != input_choice::driver::live || !ports_.a().plugged()) {
+        mapping_said_ = "Mapping: no device on stick A";
+        return;
+    }
+    mapper_.start(ports_.a().joystick());
+    mapping_said_.clear();
+    if (!panel_.shown)
+        toggle_inspector();
+}
+
+// The line is SDL's at once, the device is opened again in its layout, and
+// the line is kept for the next runs.
+void window_host::end_mapping(const std::string& line) {
+    panel_.taken_at = std::numeric_limits<std::uint64_t>::max();
+    std::fprintf(stderr, "testmanette: mapping: %s\n", line.c_str());
+    if (SDL_GameControllerAddMapping(line.c_str()) < 0) {
+        mapping_said_ = std::string("Mapping refused by SDL: ") + SDL_GetError();
+        std::fprintf(stderr, "testmanette: %s\n", mapping_said_.c_str());
+        return;
+    }
+    ports_.reopen_a(stderr);
+    const std::filesystem::path file =
+        options_.mappings.empty() ? default_mappings_file() : options_.mappings;
+    std::string error;
+    if (file.empty()) {
+        mapping_said_ = "Mapping used, not kept: no HOME";
+    } else if (!store_mapping(file, line, &error)) {
+        mapping_said_ = "Mapping used, not kept: " + error;
+    } else {
+        mapping_said_ = "Mapping kept in " + file.string();
+    }
+    std::fprintf(stderr, "testmanette: %s\n", mapping_said_.c_str());
 }
 
 // The window's first size was fitted to the screen without the window
@@ -309,6 +381,8 @@ void window_host::window_key(keyboard_input::verdict v) {
         rumble_.send(ports_, joystick_port::rumble_motors::both);
     else if (v == keyboard_input::verdict::rumble_triggers)
         rumble_.send(ports_, joystick_port::rumble_motors::triggers);
+    else if (v == keyboard_input::verdict::map_pad)
+        start_or_stop_mapping();
 }
 
 // The close button and the window's need to be drawn again.
@@ -493,6 +567,16 @@ void window_host::refresh_panel() {
             parts_.display->set_panel(&panel_.lines);
             return;
         }
+        panel_.lines.emplace_back();
+    }
+    // The mapping's question first, where the eye is.
+    if (mapper_.active()) {
+        panel_.lines.push_back(cut_to("Mapping " + mapper_.device_name(), panel_text_columns));
+        panel_.lines.push_back(cut_to(mapper_.prompt(), panel_text_columns));
+        panel_.lines.push_back(cut_to("Esc/Backspace: skip, Alt+M: stop", panel_text_columns));
+        panel_.lines.emplace_back();
+    } else if (!mapping_said_.empty()) {
+        panel_.lines.push_back(cut_to(mapping_said_, panel_text_columns));
         panel_.lines.emplace_back();
     }
     const port_figures figures = inspector() != nullptr ? inspector()->figures() : port_figures{};

@@ -51,6 +51,7 @@
 #include "host/sdl/display.h"
 #include "host/sdl/joysticks.h"
 #include "host/sdl/keyboard.h"
+#include "host/sdl/pad_mapper.h"
 #include "host/sdl/status.h"
 #include "host/sdl/virtual_joystick.h"
 #include "host/sticks/stick_models.h"
@@ -134,6 +135,11 @@ class window_host final : public launch_host {
     void take_window_event(const SDL_Event& e);
     void time_update(const SDL_Event& e);
     void window_key(keyboard_input::verdict v);
+    // While the mapping runs: keys go to it, not to the program; true when
+    // the event was its.
+    bool mapping_event(const SDL_Event& e);
+    void start_or_stop_mapping();
+    void end_mapping(const std::string& line);
     // Ends the run if something ends it now: a signal, the close button, a
     // quit on the waiting screen, a key on the held screen. Waiting or
     // running, it throws host_abort; holding, it returns the exit code.
@@ -194,6 +200,10 @@ class window_host final : public launch_host {
         }
     };
     rumble_test rumble_{};
+    // The guided mapping of stick A's device (left Alt+M), and what the
+    // last one came to, for the inspector.
+    pad_mapper mapper_{};
+    std::string mapping_said_;
     panel_feed panel_;
 
     platform::machine* m_ = nullptr;

@@ -22,6 +22,7 @@ cp "$(dirname "$launcher")/Manette.pcx" "$work/dos/" ||
 printf '10 key enter\n20 key esc\n' >"$work/run.script"
 printf '0 stick 0 0 0 0\n' >"$work/vj.script"
 head -c 2048 /dev/zero >"$work/font.bin"
+: >"$work/mappings.txt"
 
 # option | its value | exit code when taken, headless | window ("-": refused)
 # An option of the other front end is refused whatever its value: the rows
@@ -41,6 +42,7 @@ table="
 --frames           | 100000              | 0 | -
 --frames           | 4200                | 0 | -
 --record           | $work/rec.script    | - | 69
+--mappings         | $work/mappings.txt  | - | 69
 --joystick         | 0                   | - | 69
 --joystick-b       | 1                   | - | 69
 --inspect          |                     | - | 69
@@ -136,6 +138,16 @@ while IFS='|' read -r option value headless windowed; do
     [[ $window == window ]] &&
         check window "$option" "$windowed" --dir "$work/dos" --script "$work/run.script" "${args[@]}"
 done <<<"$table"
+
+# A mappings file that is not there is refused before any window opens.
+if [[ $window == window ]]; then
+    run missing-mappings --dir "$work/dos" --mappings "$work/none.txt"
+    if [[ $code != 64 || $err != *"--mappings: "*"none.txt"*"cannot be read"* ]]; then
+        fail "--mappings with a missing file: exit code $code: $err"
+    else
+        passed=$((passed + 1))
+    fi
+fi
 
 # The help lists no option that the table does not check (--headless chooses
 # the front end itself).

@@ -74,6 +74,7 @@ TEST(Options, EachOptionSetsItsField) {
         {{"--list-joysticks"}, [](auto& o) { return o.list_joysticks; }},
         {{"--demo"}, [](auto& o) { return o.demo; }},
         {{"--record", "r.txt"}, [](auto& o) { return o.record == "r.txt"; }},
+        {{"--mappings", "m.txt"}, [](auto& o) { return o.mappings == "m.txt"; }},
         {{"--virtual-joystick", "v.txt"}, [](auto& o) { return o.virtual_joystick == "v.txt"; }},
         {{"--script", "s.txt", "--out", "pics"}, [](auto& o) { return o.output_folder == "pics"; }},
     };
@@ -125,6 +126,7 @@ TEST(Options, BadCommandLinesAreRefusedWithTheReason) {
         // The window's options with --headless would do nothing: refused.
         {{"--headless", "--demo"}, "--demo: a window option, not for --headless"},
         {{"--record", "r.txt", "--headless"}, "--record: a window option"},
+        {{"--headless", "--mappings", "m.txt"}, "--mappings: a window option"},
         {{"--headless", "--aspect", "off"}, "--aspect: a window option"},
         {{"--headless", "--joystick", "Pad"}, "--joystick: a window option"},
         // Given at all, whatever the value: the defaults too.

@@ -234,6 +234,13 @@ TEST(KeyboardInput, TellsItsEventsFromTheOthers) {
               keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_D, SDLK_d, KMOD_RALT).event, 0),
               keyboard_input::verdict::taken);
+    // Left Alt+M: the guided mapping.
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_M, SDLK_m, KMOD_LALT).event, 0),
+              keyboard_input::verdict::map_pad);
+    EXPECT_EQ(keyboard.take(repeated(SDL_SCANCODE_M, SDLK_m, 0, KMOD_LALT).event, 0),
+              keyboard_input::verdict::taken);
+    EXPECT_EQ(keyboard.take(press(SDL_SCANCODE_M, SDLK_m, KMOD_RALT).event, 0),
+              keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(release(SDL_SCANCODE_RETURN, SDLK_RETURN, 0).event, 0),
               keyboard_input::verdict::taken);
     EXPECT_EQ(keyboard.take(text("a").event, 0), keyboard_input::verdict::taken);
