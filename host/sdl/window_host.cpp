@@ -243,6 +243,12 @@ void window_host::take_events() {
             ports_.devices_changed(e.jdevice.which, stderr);
     }
     keyboard_.end_of_events(now, typed_);
+    // Each question on standard error too, for a panel out of sight.
+    if (mapper_.active() && mapper_.prompt() != mapping_asked_) {
+        mapping_asked_ = mapper_.prompt();
+        if (!mapping_asked_.empty())
+            std::fprintf(stderr, "testmanette: mapping: %s\n", mapping_asked_.c_str());
+    }
     if (std::optional<std::string> line = mapper_.finished())
         end_mapping(*line);
     fit_decorations();
@@ -282,6 +288,11 @@ void window_host::start_or_stop_mapping() {
     }
     mapper_.start(ports_.a().joystick());
     mapping_said_.clear();
+    mapping_asked_.clear();
+    std::fprintf(stderr,
+                 "testmanette: mapping %s: each control of the gamepad layout in turn, Esc or "
+                 "Backspace skips one\n",
+                 mapper_.device_name().c_str());
     if (!panel_.shown)
         toggle_inspector();
 }
@@ -290,7 +301,7 @@ void window_host::start_or_stop_mapping() {
 // the line is kept for the next runs.
 void window_host::end_mapping(const std::string& line) {
     panel_.taken_at = std::numeric_limits<std::uint64_t>::max();
-    std::fprintf(stderr, "testmanette: mapping: %s\n", line.c_str());
+    std::fprintf(stderr, "testmanette: mapping line: %s\n", line.c_str());
     if (SDL_GameControllerAddMapping(line.c_str()) < 0) {
         mapping_said_ = std::string("Mapping refused by SDL: ") + SDL_GetError();
         std::fprintf(stderr, "testmanette: %s\n", mapping_said_.c_str());

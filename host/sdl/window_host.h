@@ -204,6 +204,7 @@ class window_host final : public launch_host {
     // last one came to, for the inspector.
     pad_mapper mapper_{};
     std::string mapping_said_;
+    std::string mapping_asked_;  // the question last said on standard error
     panel_feed panel_;
 
     platform::machine* m_ = nullptr;

@@ -491,6 +491,52 @@ gamepad_layout)
         fail "the layout was not said"
     ;;
 
+pad_mapping)
+    # Left Alt+M on a joystick SDL does not know: its buttons, pressed in
+    # turn over and over, answer the first six controls (an input given is
+    # passed over, so they come in order whichever is first); Esc skips the
+    # rest and never reaches the tester, whose menu it would end. The line
+    # is kept in the mappings file and the device is then a gamepad.
+    for f in $(seq 0 60 7200); do
+        b=$(((f / 60) % 6 + 1))
+        echo "$f press $b"
+        echo "$((f + 30)) release $b"
+    done >"$work/buttons"
+    : >"$work/mappings.txt"
+    menu_reference
+    start_display
+    launch --virtual-joystick "$work/buttons" --mappings "$work/mappings.txt"
+    wait_title "TestManette - TestManette virtual stick" 10
+    wait_for "$work/menu.png" 10
+    key alt+m
+    for _ in $(seq 600); do
+        grep -q "mapping: Press Start" "$work/app.err" && break
+        sleep 0.05
+    done
+    grep -q "mapping: Press Start" "$work/app.err" || fail "the buttons did not answer: $(cat "$work/app.err")"
+    for _ in $(seq 15); do key Escape; done
+    for _ in $(seq 600); do
+        grep -q "Mapping kept in" "$work/app.err" && break
+        sleep 0.05
+    done
+    grep -q "Mapping kept in $work/mappings.txt" "$work/app.err" || fail "the line was not kept: $(cat "$work/app.err")"
+    [[ $(wc -l <"$work/mappings.txt") == 1 ]] || fail "the file holds: $(cat "$work/mappings.txt")"
+    grep -qE '^[0-9a-f]{32},TestManette virtual stick,a:b[0-5],b:b[0-5],x:b[0-5],y:b[0-5],back:b[0-5],guide:b[0-5],$' \
+        "$work/mappings.txt" || fail "the file holds: $(cat "$work/mappings.txt")"
+    for _ in $(seq 200); do
+        grep -q "(gamepad layout)" "$work/app.err" && break
+        sleep 0.05
+    done
+    grep -q "on the game port: TestManette virtual stick (gamepad layout)" "$work/app.err" ||
+        fail "the device was not opened again as a gamepad: $(cat "$work/app.err")"
+    # The menu still there, beside the panel that came with Alt+M: the
+    # Escapes were the mapping's.
+    wait_for "$work/menu.png" 10 320x200+0+0
+    key Escape
+    key Escape
+    finish_with 0
+    ;;
+
 fits_the_display)
     # --scale 5 asks for 1600x1200 on a 1024x768 screen: the window opens at
     # the screen's size, in the same shape; --scale 3 fits as it is.
