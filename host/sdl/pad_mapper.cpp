@@ -118,7 +118,8 @@ void pad_mapper::skip() {
 std::optional<std::string> pad_mapper::finished() {
     if (!sequence_ || !sequence_->done())
         return std::nullopt;
-    std::string line = sequence_->line();
+    // SDL reads from a file only the lines that name its platform.
+    std::string line = sequence_->line() + "platform:" + SDL_GetPlatform() + ",";
     sequence_.reset();
     return line;
 }

@@ -49,7 +49,8 @@ class pad_mapper {
     // An event of the device: true when it answered the control asked.
     bool take(const SDL_Event& e);
     void skip();
-    // Every control has had its turn: the line, and the sequence ends.
+    // Every control has had its turn: the line, with this platform's name,
+    // and the sequence ends.
     std::optional<std::string> finished();
 
   private:

@@ -140,6 +140,9 @@ int list_devices(const launch_options& options, virtual_sticks sticks) {
         std::fprintf(stderr, "testmanette: --list-joysticks: %s\n", SDL_GetError());
         return exit_no_display;
     }
+    // The layout each device would get in the window, the kept mappings counted.
+    if (int refused = read_mappings(options))
+        return refused;
     if (!sticks.start())
         return exit_usage;
     list_joysticks(stdout, options.raw_axes);

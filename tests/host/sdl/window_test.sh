@@ -521,7 +521,7 @@ pad_mapping)
     done
     grep -q "Mapping kept in $work/mappings.txt" "$work/app.err" || fail "the line was not kept: $(cat "$work/app.err")"
     [[ $(wc -l <"$work/mappings.txt") == 1 ]] || fail "the file holds: $(cat "$work/mappings.txt")"
-    grep -qE '^[0-9a-f]{32},TestManette virtual stick,a:b[0-5],b:b[0-5],x:b[0-5],y:b[0-5],back:b[0-5],guide:b[0-5],$' \
+    grep -qE '^[0-9a-f]{32},TestManette virtual stick,a:b[0-5],b:b[0-5],x:b[0-5],y:b[0-5],back:b[0-5],guide:b[0-5],platform:Linux,$' \
         "$work/mappings.txt" || fail "the file holds: $(cat "$work/mappings.txt")"
     for _ in $(seq 200); do
         grep -q "(gamepad layout)" "$work/app.err" && break
@@ -535,6 +535,11 @@ pad_mapping)
     key Escape
     key Escape
     finish_with 0
+    # The next start reads the file: the device is a gamepad from the first.
+    "$launcher" --list-joysticks --virtual-joystick "$work/buttons" --mappings "$work/mappings.txt" \
+        >"$work/list.out" 2>&1 || fail "--list-joysticks failed: $(cat "$work/list.out")"
+    grep -q "TestManette virtual stick.*gamepad layout" "$work/list.out" ||
+        fail "the kept line was not read at start: $(cat "$work/list.out")"
     ;;
 
 fits_the_display)
