@@ -154,14 +154,7 @@ void DecodePlan(std::uint8_t* const sortie, const std::uint32_t longueur, const 
                 ++compte;
             } else {
                 const std::uint32_t nombre = octet & 0x3Fu;
-                const std::uint8_t valeur = octets[lus++];
-                if (pas == 1 && nombre <= 8 && compte + 8u <= longueur)
-                    // A short run as one store of 8 bytes: those past its
-                    // count lie within the plane, and the items after it
-                    // write over them.
-                    std::memset(sortie + compte, valeur, 8);
-                else
-                    Remplit(sortie + compte * pas, valeur, nombre, pas);
+                Remplit(sortie + compte * pas, octets[lus++], nombre, pas);
                 compte += nombre;
             }
         }
