@@ -99,15 +99,7 @@ void Remplit(std::uint8_t* sortie, std::uint8_t valeur, std::uint32_t nombre, st
         std::memset(sortie, valeur, nombre);
         return;
     }
-    // Four stores a turn: the processor can retire more than one a cycle.
-    std::uint32_t i = 0;
-    for (; i + 4 <= nombre; i += 4) {
-        sortie[i * pas] = valeur;
-        sortie[(i + 1) * pas] = valeur;
-        sortie[(i + 2) * pas] = valeur;
-        sortie[(i + 3) * pas] = valeur;
-    }
-    for (; i < nombre; ++i)
+    for (std::uint32_t i = 0; i < nombre; ++i)
         sortie[i * pas] = valeur;
 }
 
