@@ -47,12 +47,9 @@ class game_port {
         trigger_us_ = now_us;
         ++triggers_;
         endless_ = 0;
-        running_ = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             const std::int32_t c = input_.counts[k];
             remaining_[k] = input_.plugged && c > 0 ? static_cast<std::uint32_t>(c) : 0;
-            if (remaining_[k] != 0)
-                running_ |= static_cast<std::uint8_t>(1u << k);
             if (input_.plugged && c < 0)
                 endless_ |= static_cast<std::uint8_t>(1u << k);
         }
@@ -64,18 +61,13 @@ class game_port {
         if (!input_.plugged)
             return 0xFF;
         std::uint8_t b = static_cast<std::uint8_t>((input_.lines & 0x0F) << 4 | endless_);
-        // A sample that times out reads on long after the last timer fell.
-        if (running_ == 0)
-            return b;
-        std::uint8_t running = 0;
         for (std::size_t k = 0; k < 4; ++k) {
             if (remaining_[k] != 0) {
                 --remaining_[k];
-                running |= static_cast<std::uint8_t>(1u << k);
+                b |= static_cast<std::uint8_t>(1u << k);
             }
         }
-        running_ = running;
-        return b | running;
+        return b;
     }
 
     game_port_state state() const;
@@ -86,7 +78,6 @@ class game_port {
     game_port_input input_{};
     std::array<std::uint32_t, 4> remaining_{};
     std::uint8_t endless_ = 0;  // axes that never fall, as port bits
-    std::uint8_t running_ = 0;  // a superset of the axes with reads left, as port bits
     std::uint64_t trigger_us_ = 0;
     std::uint64_t triggers_ = 0;
     std::uint64_t reads_ = 0;
