@@ -13,6 +13,7 @@
 
 #include "dos_machine.h"
 #include "platform/platform.h"
+#include "platform/run_time.h"
 
 #ifndef GAME_PORT
 #error "GAME_PORT is the game port's I/O address"
@@ -195,50 +196,20 @@ void driver_configured(const driver_state&) {}
 
 // ---- DOS ----
 //
-// A failure after the open prints the run time's line and ends the program:
-//     Runtime error NNN at SSSS:OOOO.
-// SSSS:OOOO identifies the check, as the emulated PC does: SSSS the DOS
-// service (AH, AL), OOOO the number of the check.
+// A failure after the open prints the run time's line and ends the program
+// (platform/run_time.h).
 
 namespace {
 
-struct check_site {
-    std::uint16_t service;
-    std::uint16_t check;
-};
-constexpr check_site site_read{0x3F00, 0x0001};
-constexpr check_site site_seek{0x4200, 0x0002};
-constexpr check_site site_size{0x4202, 0x0003};
-constexpr check_site site_position{0x4201, 0x0004};
-constexpr check_site site_close{0x3E00, 0x0005};
-constexpr check_site site_allocate{0x4800, 0x0006};
-constexpr check_site site_free{0x4900, 0x0007};
+using platform::run_time::check_site;
+namespace run_time = platform::run_time;
 
-constexpr std::uint8_t rt_read_past_end = 100;
-constexpr std::uint8_t rt_file_not_open = 103;
-constexpr std::uint8_t rt_heap_overflow = 203;
-constexpr std::uint8_t rt_invalid_pointer = 204;
 // DOS's "fail on INT 24h": the critical error the handler failed.
 constexpr std::uint16_t dos_fail_on_int24 = 83;
 
-void put_decimal3(char* at, std::uint8_t v) {
-    at[0] = static_cast<char>('0' + v / 100);
-    at[1] = static_cast<char>('0' + v / 10 % 10);
-    at[2] = static_cast<char>('0' + v % 10);
-}
-void put_hex4(char* at, std::uint16_t v) {
-    for (int i = 0; i < 4; ++i) {
-        unsigned d = (v >> (12 - 4 * i)) & 0xF;
-        at[i] = static_cast<char>(d < 10 ? '0' + d : 'A' + d - 10);
-    }
-}
-
 [[noreturn]] void runtime_error(std::uint8_t code, check_site where) {
-    char line[] = "Runtime error 000 at 0000:0000.\r\n";
-    put_decimal3(line + 14, code);
-    put_hex4(line + 21, where.service);
-    put_hex4(line + 26, where.check);
-    dos::write_standard_output(line, sizeof line - 1);
+    const run_time::error_line line = run_time::format_error(code, where);
+    dos::write_standard_output(line.text, line.length);
     dos::exit_program(code);
 }
 
@@ -246,7 +217,7 @@ void put_hex4(char* at, std::uint16_t v) {
 // 150 + its number (the handler of start.S kept it), any other the DOS code.
 std::uint8_t failure_code(const registers& r, std::uint16_t criticals_before) {
     if (r.ax() == dos_fail_on_int24 || dos_critical_errors != criticals_before)
-        return static_cast<std::uint8_t>(150 + (dos_critical_error & 0xFF));
+        return static_cast<std::uint8_t>(run_time::device_error_base + (dos_critical_error & 0xFF));
     return static_cast<std::uint8_t>(r.ax());
 }
 
@@ -260,7 +231,7 @@ void file_call(registers& r, check_site where) {
 
 void check_open(const Fichier& fichier, check_site where) {
     if (!fichier.ouvert)
-        runtime_error(rt_file_not_open, where);
+        runtime_error(run_time::file_not_open, where);
 }
 
 std::uint32_t seek(Fichier& fichier, std::uint8_t method, std::uint32_t offset, check_site where) {
@@ -294,7 +265,7 @@ std::uint8_t DosOuvreFichier(Fichier& fichier, const Chaine& nom, std::uint8_t m
 }
 
 void DosLitFichier(Fichier& fichier, void* tampon, std::uint16_t nombre) {
-    check_open(fichier, site_read);
+    check_open(fichier, run_time::site_read);
     // A block of up to 64 KB seen from a segment whose offset is 0..15 could
     // pass the end of that segment: the read goes in pieces of at most 32 KB.
     auto* vers = static_cast<std::uint8_t*>(tampon);
@@ -307,40 +278,40 @@ void DosLitFichier(Fichier& fichier, void* tampon, std::uint16_t nombre) {
         r.ecx = morceau;
         r.ds = dos::segment_of(vers);
         r.edx = dos::offset_of(vers);
-        file_call(r, site_read);
+        file_call(r, run_time::site_read);
         if (r.ax() < morceau)
-            runtime_error(rt_read_past_end, site_read);
+            runtime_error(run_time::read_past_end, run_time::site_read);
         vers += morceau;
         reste -= morceau;
     }
 }
 
 void DosPlaceFichier(Fichier& fichier, std::uint32_t position) {
-    check_open(fichier, site_seek);
-    seek(fichier, 0, position, site_seek);
+    check_open(fichier, run_time::site_seek);
+    seek(fichier, 0, position, run_time::site_seek);
 }
 
 std::uint32_t DosTailleFichier(Fichier& fichier) {
-    check_open(fichier, site_size);
-    const std::uint32_t ici = seek(fichier, 1, 0, site_size);
-    const std::uint32_t fin = seek(fichier, 2, 0, site_size);
-    seek(fichier, 0, ici, site_size);
+    check_open(fichier, run_time::site_size);
+    const std::uint32_t ici = seek(fichier, 1, 0, run_time::site_size);
+    const std::uint32_t fin = seek(fichier, 2, 0, run_time::site_size);
+    seek(fichier, 0, ici, run_time::site_size);
     return fin;
 }
 
 std::uint32_t DosPositionFichier(Fichier& fichier) {
-    check_open(fichier, site_position);
-    return seek(fichier, 1, 0, site_position);
+    check_open(fichier, run_time::site_position);
+    return seek(fichier, 1, 0, run_time::site_position);
 }
 
 void DosFermeFichier(Fichier& fichier) {
-    check_open(fichier, site_close);
+    check_open(fichier, run_time::site_close);
     registers r;
     r.eax = 0x3E00;
     r.ebx = fichier.handle;
     // DOS frees the handle whatever the outcome.
     fichier.ouvert = false;
-    file_call(r, site_close);
+    file_call(r, run_time::site_close);
 }
 
 // The heap: from the end of the zeroed data to the end of the block DOS gave
@@ -378,7 +349,7 @@ std::uint32_t MemoireLibre() {
 
 void* AlloueMemoire(std::uint32_t octets) {
     if (octets > MemoireLibre() || heap_blocks_taken == heap_block_count)
-        runtime_error(rt_heap_overflow, site_allocate);
+        runtime_error(run_time::heap_overflow, run_time::site_allocate);
     // A block of 0 bytes still gets an address of its own: one byte is kept.
     std::uint8_t* at = heap_next();
     heap_block& b = heap_blocks[heap_blocks_taken++];
@@ -394,7 +365,7 @@ void LibereMemoire(void* bloc, std::uint32_t) {
             return;
         }
     }
-    runtime_error(rt_invalid_pointer, site_free);
+    runtime_error(run_time::invalid_pointer, run_time::site_free);
 }
 
 void TermineProgramme(std::uint8_t code) {

@@ -12,20 +12,8 @@
 // (ASCII letters), an exact match first. A missing folder is error 3, a
 // missing last component error 2.
 //
-// Failures after the open never return: the run time prints
-//     Runtime error NNN at SSSS:OOOO.<CR><LF>
-// on standard output and ends the program with NNN as exit code. SSSS:OOOO
-// is where a run time would print the failing call's address; here it is a
-// fixed identification of the check: SSSS the DOS service (AH, AL) and OOOO
-// the number of the check.
-//
-//     3F00:0001  DosLitFichier        read
-//     4200:0002  DosPlaceFichier      seek from the start
-//     4202:0003  DosTailleFichier     seek to the end and back
-//     4201:0004  DosPositionFichier   seek by 0 from the current position
-//     3E00:0005  DosFermeFichier      close
-//     4800:0006  AlloueMemoire        the heap cannot give the block (203)
-//     4900:0007  LibereMemoire        not a block of the heap (204)
+// Failures after the open never return: the run time's error line
+// (platform/run_time.h) and its code.
 //
 // Codes: 100 a read that got fewer bytes than asked, 103 a file that is not
 // open, 6 a handle DOS does not know, 5 a read on a file opened for writing,
@@ -46,6 +34,7 @@
 #include "platform/chaine_texte.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "platform/run_time.h"
 
 namespace platform {
 
@@ -62,12 +51,6 @@ constexpr std::uint8_t dos_invalid_handle = 6;
 constexpr std::uint8_t dos_invalid_access_code = 12;
 constexpr std::uint8_t dos_invalid_drive = 15;
 
-// Run-time error codes.
-constexpr std::uint8_t rt_read_past_end = 100;
-constexpr std::uint8_t rt_file_not_open = 103;
-constexpr std::uint8_t rt_heap_overflow = 203;
-constexpr std::uint8_t rt_invalid_pointer = 204;
-
 // The critical-error numbers DOS hands INT 24h; the run time adds 150.
 constexpr std::uint8_t device_write_protected = 0;
 constexpr std::uint8_t device_not_ready = 2;
@@ -76,23 +59,13 @@ constexpr std::uint8_t device_write_fault = 10;
 constexpr std::uint8_t device_read_fault = 11;
 constexpr std::uint8_t device_general_failure = 12;
 
-struct check_site {
-    std::uint16_t service;
-    std::uint16_t check;
-};
-constexpr check_site site_read{0x3F00, 0x0001};
-constexpr check_site site_seek{0x4200, 0x0002};
-constexpr check_site site_size{0x4202, 0x0003};
-constexpr check_site site_position{0x4201, 0x0004};
-constexpr check_site site_close{0x3E00, 0x0005};
-constexpr check_site site_allocate{0x4800, 0x0006};
-constexpr check_site site_free{0x4900, 0x0007};
+using run_time::check_site;
 
 [[noreturn]] void runtime_error(std::uint8_t code, check_site where) {
     machine& m = current();
     if (std::FILE* out = m.config().standard_output) {
-        std::fprintf(out, "Runtime error %03u at %04X:%04X.\r\n", static_cast<unsigned>(code),
-                     static_cast<unsigned>(where.service), static_cast<unsigned>(where.check));
+        const run_time::error_line line = run_time::format_error(code, where);
+        std::fwrite(line.text, 1, line.length, out);
         std::fflush(out);
     }
     m.terminate(code);
@@ -149,7 +122,7 @@ std::string host_component(const std::string& cp437_bytes) {
 
 dos_file& handle_entry(Fichier& fichier, check_site where) {
     if (!fichier.ouvert)
-        runtime_error(rt_file_not_open, where);
+        runtime_error(run_time::file_not_open, where);
     dos_state& dos = current().dos();
     if (fichier.handle < dos_first_file_handle || fichier.handle >= dos_handle_count ||
         !dos.handles[fichier.handle].open)
@@ -254,7 +227,7 @@ std::uint8_t dos_io_error_from_errno(int e) {
             device = device_general_failure;  // EIO and whatever the host has beyond DOS
             break;
     }
-    return static_cast<std::uint8_t>(150 + device);
+    return static_cast<std::uint8_t>(run_time::device_error_base + device);
 }
 
 std::uint8_t dos_resolve_name(const std::filesystem::path& directory, const std::string& dos_name,
@@ -374,9 +347,9 @@ std::uint8_t DosOuvreFichier(Fichier& fichier, const Chaine& nom, std::uint8_t m
 }
 
 void DosLitFichier(Fichier& fichier, void* tampon, std::uint16_t nombre) {
-    dos_file& f = platform::handle_entry(fichier, platform::site_read);
+    dos_file& f = platform::handle_entry(fichier, platform::run_time::site_read);
     if (f.access == 1)
-        platform::runtime_error(platform::dos_access_denied, platform::site_read);
+        platform::runtime_error(platform::dos_access_denied, platform::run_time::site_read);
     auto* out = static_cast<std::uint8_t*>(tampon);
     if (f.in_memory) {
         const std::size_t lus =
@@ -385,7 +358,8 @@ void DosLitFichier(Fichier& fichier, void* tampon, std::uint16_t nombre) {
             std::memcpy(out, f.contents.get() + f.position, lus);
         f.position += static_cast<std::uint32_t>(lus);
         if (lus < nombre)
-            platform::runtime_error(platform::rt_read_past_end, platform::site_read);
+            platform::runtime_error(platform::run_time::read_past_end,
+                                    platform::run_time::site_read);
         return;
     }
     std::size_t lus = 0;
@@ -394,53 +368,56 @@ void DosLitFichier(Fichier& fichier, void* tampon, std::uint16_t nombre) {
         if (r < 0) {
             if (errno == EINTR)
                 continue;
-            platform::runtime_error(platform::dos_io_error_from_errno(errno), platform::site_read);
+            platform::runtime_error(platform::dos_io_error_from_errno(errno),
+                                    platform::run_time::site_read);
         }
         if (r == 0)
             break;  // end of file
         lus += static_cast<std::size_t>(r);
     }
     if (lus < nombre)
-        platform::runtime_error(platform::rt_read_past_end, platform::site_read);
+        platform::runtime_error(platform::run_time::read_past_end, platform::run_time::site_read);
 }
 
 void DosPlaceFichier(Fichier& fichier, std::uint32_t position) {
-    dos_file& f = platform::handle_entry(fichier, platform::site_seek);
+    dos_file& f = platform::handle_entry(fichier, platform::run_time::site_seek);
     // DOS moves the pointer anywhere, past the end too; the next read then gets nothing.
     if (f.in_memory) {
         f.position = position;
         return;
     }
-    platform::seek_or_fail(f, static_cast<off_t>(position), SEEK_SET, platform::site_seek);
+    platform::seek_or_fail(f, static_cast<off_t>(position), SEEK_SET,
+                           platform::run_time::site_seek);
 }
 
 std::uint32_t DosTailleFichier(Fichier& fichier) {
-    dos_file& f = platform::handle_entry(fichier, platform::site_size);
+    dos_file& f = platform::handle_entry(fichier, platform::run_time::site_size);
     if (f.in_memory)
         return static_cast<std::uint32_t>(f.size);
-    off_t here = platform::seek_or_fail(f, 0, SEEK_CUR, platform::site_size);
-    off_t end = platform::seek_or_fail(f, 0, SEEK_END, platform::site_size);
-    platform::seek_or_fail(f, here, SEEK_SET, platform::site_size);
+    off_t here = platform::seek_or_fail(f, 0, SEEK_CUR, platform::run_time::site_size);
+    off_t end = platform::seek_or_fail(f, 0, SEEK_END, platform::run_time::site_size);
+    platform::seek_or_fail(f, here, SEEK_SET, platform::run_time::site_size);
     return static_cast<std::uint32_t>(end);
 }
 
 std::uint32_t DosPositionFichier(Fichier& fichier) {
-    dos_file& f = platform::handle_entry(fichier, platform::site_position);
+    dos_file& f = platform::handle_entry(fichier, platform::run_time::site_position);
     if (f.in_memory)
         return f.position;
     return static_cast<std::uint32_t>(
-        platform::seek_or_fail(f, 0, SEEK_CUR, platform::site_position));
+        platform::seek_or_fail(f, 0, SEEK_CUR, platform::run_time::site_position));
 }
 
 void DosFermeFichier(Fichier& fichier) {
-    dos_file& f = platform::handle_entry(fichier, platform::site_close);
+    dos_file& f = platform::handle_entry(fichier, platform::run_time::site_close);
     int r = ::close(f.fd);
     int e = errno;
     // The handle is free whatever close says, as DOS releases it.
     f = dos_file{};
     fichier.ouvert = false;
     if (r != 0 && e != EINTR)
-        platform::runtime_error(platform::dos_io_error_from_errno(e), platform::site_close);
+        platform::runtime_error(platform::dos_io_error_from_errno(e),
+                                platform::run_time::site_close);
 }
 
 std::uint32_t MemoireLibre() {
@@ -453,7 +430,8 @@ std::uint32_t MemoireLibre() {
 
 void* AlloueMemoire(std::uint32_t octets) {
     if (octets > MemoireLibre())
-        platform::runtime_error(platform::rt_heap_overflow, platform::site_allocate);
+        platform::runtime_error(platform::run_time::heap_overflow,
+                                platform::run_time::site_allocate);
     dos_state& dos = current().dos();
     // A block of 0 bytes still gets an address of its own.
     auto block = std::make_unique<std::uint8_t[]>(std::max<std::uint32_t>(octets, 1));
@@ -467,7 +445,7 @@ void LibereMemoire(void* bloc, std::uint32_t octets) {
     dos_state& dos = current().dos();
     auto it = dos.blocks.find(bloc);
     if (it == dos.blocks.end())
-        platform::runtime_error(platform::rt_invalid_pointer, platform::site_free);
+        platform::runtime_error(platform::run_time::invalid_pointer, platform::run_time::site_free);
     // The heap gives back the block it handed out; a different size given
     // here would corrupt a real heap's free list, so the recorded one counts.
     (void)octets;
