@@ -152,7 +152,8 @@ bool axes_need_sweep(const port_figures& f) {
     return false;
 }
 
-std::string inspect_log_line(const port_figures& f, std::uint64_t t_us) {
+std::string inspect_log_line(const port_figures& f, std::uint64_t t_us,
+                             const std::vector<timed_device>& timed) {
     std::string s = "{\"us\":" + std::to_string(t_us) +
                     ",\"frame\":" + std::to_string(platform::frame_at_us(t_us)) +
                     ",\"plugged\":" + (f.plugged ? "true" : "false") +
@@ -181,15 +182,26 @@ std::string inspect_log_line(const port_figures& f, std::uint64_t t_us) {
              ",\"circularity_error_pct\":" + percent_or_null(sh.circularity_error) +
              ",\"dead_zone_pct\":" + percent_or_null(sh.rest_dead_zone) + "}";
     }
+    s += "],\"updates\":[";
+    for (std::size_t d = 0; d < timed.size(); ++d) {
+        const update_figures& u = timed[d].updates;
+        s += std::string(d == 0 ? "" : ",") + "{\"stick\":\"" + timed[d].stick +
+             "\",\"updates\":" + std::to_string(u.updates) +
+             ",\"per_second\":" + (u.per_second ? fixed2(*u.per_second) : "null") +
+             ",\"mean_interval_us\":" + fixed2(u.mean_interval_us) +
+             ",\"interval_sd_us\":" + fixed2(u.interval_sd_us) +
+             ",\"shortest_interval_us\":" + std::to_string(u.shortest_interval_us) +
+             ",\"longest_interval_us\":" + std::to_string(u.longest_interval_us) + "}";
+    }
     return s + "]}";
 }
 
-void inspect_log::write(const port_figures& f) {
+void inspect_log::write(const port_figures& f, const std::vector<timed_device>& timed) {
     // One line however many seconds went by without a sample.
     next_us_ = (f.last_sample_us / inspector_window_us + 1) * inspector_window_us;
     if (!ok_)
         return;
-    std::string line = inspect_log_line(f, f.last_sample_us) + "\n";
+    std::string line = inspect_log_line(f, f.last_sample_us, timed) + "\n";
     errno = 0;
     if (std::fwrite(line.data(), 1, line.size(), out_) != line.size()) {
         ok_ = false;

@@ -115,17 +115,30 @@ class port_inspector {
     port_figures last_{};
 };
 
+// A device on the port and its own updates, for the log: the stick it is
+// ('A', or 'B' of a Y-cable) and its figures as of the line's time.
+struct timed_device {
+    char stick = 'A';
+    update_figures updates;
+};
+
 // One JSON object, without the newline:
 //   {"us":T,"frame":F,"plugged":true,"samples":N,"samples_per_second":S,
 //    "lines":L,"port_byte":B,"axes":[{"axis":1,"count":C,"times_out":false,
 //    "samples":N,"peak_to_peak":P,"std_dev":D,"centre":M,"min":A,"max":Z,
 //    "drift":R}, ...4],"sticks":[{"axes":"1-2","sectors":K,
-//    "circularity_error_pct":E,"dead_zone_pct":Z},{"axes":"3-4",...}]}
+//    "circularity_error_pct":E,"dead_zone_pct":Z},{"axes":"3-4",...}],
+//    "updates":[{"stick":"A","updates":U,"per_second":H,"mean_interval_us":I,
+//    "interval_sd_us":V,"shortest_interval_us":S,"longest_interval_us":L}, ...]}
 // D, M and R with two decimals; count, min and max null when there are none.
 // K is the sectors of the turn reached (of shape_sectors), E the circularity
 // error and Z the rest's dead zone (host/common/stick_shape.h) as percents
-// with two decimals, null while there are none.
-std::string inspect_log_line(const port_figures& f, std::uint64_t t_us);
+// with two decimals, null while there are none. "updates" has an object for
+// each device in `timed` (none: []): its updates of the last second
+// (host/common/update_rate.h), H, I and V with two decimals, H null with
+// fewer than two.
+std::string inspect_log_line(const port_figures& f, std::uint64_t t_us,
+                             const std::vector<timed_device>& timed = {});
 
 // Writes a line to `out` (not owned) for each whole second of host time that
 // the samples pass: the figures as of the first sample at or after it.
@@ -137,8 +150,9 @@ class inspect_log {
 
     // True when a sample at t_us passes the next whole second.
     bool due(std::uint64_t t_us) const { return t_us >= next_us_; }
-    // The line for figures taken at such a sample.
-    void write(const port_figures& f);
+    // The line for figures taken at such a sample, with the devices' updates
+    // as of then.
+    void write(const port_figures& f, const std::vector<timed_device>& timed = {});
     bool ok() const { return ok_; }
     int error_number() const { return errno_; }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/common/exit_codes.h"
 #include "host/common/inspector.h"
@@ -35,6 +36,12 @@ class launch_host : public platform::host {
     // A host that shows the inspector's figures asks for one even without a log.
     virtual bool wants_inspector() const { return false; }
     const port_inspector* inspector() const { return inspector_; }
+    // The devices on the port whose own updates the host times, and their
+    // figures as of host time `t_us`, for the log; none by default.
+    virtual std::vector<timed_device> timed_devices(std::uint64_t t_us) const {
+        (void)t_us;
+        return {};
+    }
 
     void driver_sampled(const platform::driver_state& s, std::uint64_t trigger_us) override {
         if (trace_ != nullptr)
@@ -42,7 +49,7 @@ class launch_host : public platform::host {
         if (inspector_ != nullptr) {
             inspector_->sample(trigger_us, inspected_->game_port_plugged(), s.port_byte);
             if (inspect_log_ != nullptr && inspect_log_->due(trigger_us))
-                inspect_log_->write(inspector_->figures());
+                inspect_log_->write(inspector_->figures(), timed_devices(trigger_us));
         }
     }
     void driver_configured(const platform::driver_state& s, std::uint64_t now_us) override {

@@ -265,8 +265,8 @@ const option_row rows[] = {
      S::io,
      set_path<&launch_options::inspect_log>,
      "the inspector's figures of each axis (count,\n"
-     "spread, range, drift) once a second as JSON lines\n"
-     "(default: none)"},
+     "spread, range, drift) and each device's update\n"
+     "rate once a second as JSON lines (default: none)"},
     {{"--frames", "N", fe::headless},
      S::io,
      [](parse_state& p, std::string_view name, std::string_view v) {

@@ -51,6 +51,12 @@ int script_runner::exit_code(int code) const {
 }
 
 void script_runner::apply(const script_event& e, script_sink& sink) {
+    // What a device would report; the raw counts and lines, and plugging,
+    // are the port's, not the stick's.
+    const bool update = e.command == script_command::stick || e.command == script_command::press ||
+                        e.command == script_command::release || e.command == script_command::hat;
+    if (update && !e.at_end)
+        stick_updates_.update(platform::frame_start_us(e.frame));
     if (stick_.apply(e)) {
         sink.port(port_input());
         return;

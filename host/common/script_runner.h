@@ -23,6 +23,7 @@
 #include "host/common/screen.h"
 #include "host/common/script.h"
 #include "host/common/scripted_stick.h"
+#include "host/common/update_rate.h"
 #include "host/sticks/stick_models.h"
 #include "platform/machine.h"
 
@@ -63,6 +64,10 @@ class script_runner {
     // Key lines not applied yet.
     std::size_t keys_left() const { return keys_left_; }
     const scripted_stick& stick() const { return stick_; }
+    // The scripted stick's own updates: its stick, press, release and hat
+    // lines, each at the start of its frame (those of one frame are one
+    // update). Empty until the first.
+    const update_timing& stick_updates() const { return stick_updates_; }
     // What the port shows now, from the stick model and the raw lines.
     platform::game_port_input port_input() const { return stick_.port_input(*model_); }
     const script& lines() const { return script_; }
@@ -80,6 +85,7 @@ class script_runner {
     std::size_t next_ = 0;
     std::size_t keys_left_ = 0;
     scripted_stick stick_{};
+    update_timing stick_updates_{};
     bool output_error_ = false;
     output_folder folder_;
 };

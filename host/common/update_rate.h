@@ -34,14 +34,17 @@ class update_timing {
     // figures again.
     void update(std::uint64_t t_us);
     void clear() { times_.clear(); }
+    // No update since the start or the last clear.
+    bool empty() const { return times_.empty(); }
     // As of the last update.
     update_figures figures() const;
     // As of `now_us` of the device's clock: a device that has gone quiet
-    // has fewer updates in the last second, and none after a second.
+    // has fewer updates in the last second, and none after a second; those
+    // after now_us do not count.
     update_figures figures_at(std::uint64_t now_us) const;
 
   private:
-    std::deque<std::uint64_t> times_;  // of the last second, oldest first
+    std::deque<std::uint64_t> times_;  // of the last two seconds, oldest first
 };
 
 }  // namespace host

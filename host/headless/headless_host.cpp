@@ -71,6 +71,13 @@ platform::game_port_input headless_host::port_input() const {
     return runner_.port_input();
 }
 
+std::vector<timed_device> headless_host::timed_devices(std::uint64_t t_us) const {
+    const update_timing& u = runner_.stick_updates();
+    if (u.empty())
+        return {};
+    return {timed_device{'A', u.figures_at(t_us)}};
+}
+
 void headless_host::time_moved() {
     run_due_events();
     if (now_us_ > budget_us_)

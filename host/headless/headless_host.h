@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "host/common/launch.h"
 #include "host/common/script.h"
@@ -49,6 +50,8 @@ class headless_host final : public launch_host, private script_sink {
     std::uint64_t frames_presented() const { return frames_presented_; }
     // What the port shows now, from the stick model and the raw commands.
     platform::game_port_input port_input() const;
+    // The scripted stick, once it has had a line of its own.
+    std::vector<timed_device> timed_devices(std::uint64_t t_us) const override;
 
   private:
     void time_moved();

@@ -372,6 +372,27 @@ void window_host::time_update(const SDL_Event& e) {
     }
 }
 
+std::optional<update_figures> window_host::lead_updates(std::size_t k) const {
+    const joystick_port* lead = k == 0 ? &ports_.a() : ports_.b();
+    if (lead == nullptr || !lead->plugged())
+        return std::nullopt;
+    // SDL's clock, which stamps the events.
+    return updates_[k].figures_at(SDL_GetTicks64() * 1000);
+}
+
+std::vector<timed_device> window_host::timed_devices(std::uint64_t t_us) const {
+    std::vector<timed_device> timed;
+    if (const script_runner* replay = choice_.replay()) {
+        if (!replay->stick_updates().empty())
+            timed.push_back({'A', replay->stick_updates().figures_at(t_us)});
+    } else if (choice_.driving() == input_choice::driver::live) {
+        for (std::size_t k = 0; k < 2; ++k)
+            if (std::optional<update_figures> u = lead_updates(k))
+                timed.push_back({static_cast<char>('A' + k), *u});
+    }
+    return timed;
+}
+
 // The window's own keys.
 void window_host::window_key(keyboard_input::verdict v) {
     if (v == keyboard_input::verdict::toggle_fullscreen)
@@ -566,8 +587,7 @@ void window_host::refresh_panel() {
         if (ports_.b() != nullptr)
             devices.push_back(ports_.b()->view());
         for (std::size_t k = 0; k < devices.size(); ++k) {
-            if (devices[k].plugged)
-                devices[k].updates = updates_[k].figures_at(SDL_GetTicks64() * 1000);
+            devices[k].updates = lead_updates(k);
             devices[k].rumble = rumble_.answers[k];
         }
     }

@@ -83,6 +83,9 @@ class window_host final : public launch_host {
     void open_devices();
 
     bool wants_inspector() const override { return true; }
+    // The live devices' updates by their events' timestamps; a replay's
+    // stick by its lines.
+    std::vector<timed_device> timed_devices(std::uint64_t t_us) const override;
     void attach(platform::machine& m) override;
     void explain_end(const std::string& line) override { explanation_ = line; }
     int finish(platform::machine& m, int code) override;
@@ -134,6 +137,9 @@ class window_host final : public launch_host {
     void take_events();
     void take_window_event(const SDL_Event& e);
     void time_update(const SDL_Event& e);
+    // Lead k's device updates as of now, for the panel and the log; nullopt
+    // while it is not plugged.
+    std::optional<update_figures> lead_updates(std::size_t k) const;
     void window_key(keyboard_input::verdict v);
     // While the mapping runs: keys go to it, not to the program; true when
     // the event was its.

@@ -292,9 +292,63 @@ TEST_F(Launcher, TheInspectLogGivesEachAxisItsFiguresOnceASecond) {
     EXPECT_NE(second.find("\"sticks\":[{\"axes\":\"1-2\",\"sectors\":1,"
                           "\"circularity_error_pct\":41.42,\"dead_zone_pct\":null},"
                           "{\"axes\":\"3-4\",\"sectors\":0,\"circularity_error_pct\":null,"
-                          "\"dead_zone_pct\":null}]}"),
+                          "\"dead_zone_pct\":null}],"),
               std::string::npos)
         << second;
+    // The stick's one line, at frame 20, is more than a second old.
+    EXPECT_NE(second.find(",\"updates\":[{\"stick\":\"A\",\"updates\":0,\"per_second\":null,"),
+              std::string::npos)
+        << second;
+}
+
+// The scripted stick's lines are its device's updates, at the start of their
+// frames: one every two frames is 35 a second, 1/35 s apart, the frames'
+// whole microseconds making the intervals 28571 and 28572 us.
+TEST_F(Launcher, TheInspectLogGivesTheScriptedStickItsUpdateRate) {
+    std::string every_two = "10 key enter\n";
+    for (int f = 20; f <= 300; f += 2)
+        every_two += std::to_string(f) + (f % 4 == 0 ? " stick 0.5 0 - -\n" : " press 1\n");
+    every_two += "310 key esc\n";
+    const struct {
+        const char* what;
+        std::string script;
+        std::string at_two_seconds;
+    } rows[] = {
+        {"stick and button lines every two frames", every_two,
+         "\"updates\":[{\"stick\":\"A\",\"updates\":35,\"per_second\":35.00,"
+         "\"mean_interval_us\":28571.44,\"interval_sd_us\":0.50,"
+         "\"shortest_interval_us\":28571,\"longest_interval_us\":28572}]}"},
+        // Two lines of one frame are one update; the last second holds the
+        // one at frame 100 alone.
+        {"one frame's lines, then another's",
+         "10 key enter\n40 stick 1 0 - -\n40 press 2\n"
+         "100 stick 0 0 - -\n150 key esc\n",
+         "\"updates\":[{\"stick\":\"A\",\"updates\":1,\"per_second\":null,"
+         "\"mean_interval_us\":0.00,\"interval_sd_us\":0.00,"
+         "\"shortest_interval_us\":0,\"longest_interval_us\":0}]}"},
+        // Raw counts and lines set the port, not the stick: no device updates.
+        {"no line of the stick's own",
+         "10 key enter\n40 counts 100 200 - -\n60 lines E\n"
+         "150 key esc\n",
+         "\"updates\":[]}"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string logs[2];
+        for (std::string& log : logs) {
+            launched l = headless(r.script, {"--inspect-log", (dir_ / "i.jsonl").string()});
+            ASSERT_EQ(l.code, 0) << l.err;
+            log = read_text(dir_ / "i.jsonl");
+        }
+        EXPECT_EQ(logs[0], logs[1]) << "the same run gives the same bytes";
+        const std::size_t second = logs[0].find("{\"us\":2000000,");
+        ASSERT_NE(second, std::string::npos) << logs[0];
+        const std::string line = logs[0].substr(second, logs[0].find('\n', second) - second);
+        // The figures end the line.
+        const std::string end = "," + r.at_two_seconds;
+        ASSERT_GT(line.size(), end.size()) << line;
+        EXPECT_EQ(line.substr(line.size() - end.size()), end) << line;
+    }
 }
 
 TEST_F(Launcher, ABadScriptIsRefusedBeforeTheProgramStarts) {

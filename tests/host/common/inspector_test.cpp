@@ -169,9 +169,29 @@ TEST(Inspector, TheLogHasOneLineASecondWithFixedDecimals) {
               "\"std_dev\":0.00,\"centre\":0.00,\"min\":null,\"max\":null,\"drift\":0.00}],"
               "\"sticks\":[{\"axes\":\"1-2\",\"sectors\":2,\"circularity_error_pct\":0.00,"
               "\"dead_zone_pct\":null},{\"axes\":\"3-4\",\"sectors\":0,"
-              "\"circularity_error_pct\":null,\"dead_zone_pct\":null}]}");
+              "\"circularity_error_pct\":null,\"dead_zone_pct\":null}],\"updates\":[]}");
     // After three silent seconds only the last sample is in the window.
     EXPECT_NE(lines[2].find("\"samples_per_second\":1,"), std::string::npos) << lines[2];
+}
+
+TEST(Inspector, TheLogGivesEachTimedDeviceItsUpdates) {
+    host::update_timing a;
+    // Every 3 ms, one in two a microsecond late: intervals of 3001 and 2999 us.
+    for (std::uint64_t t = 0; t <= 1'000'000; t += 3'000)
+        a.update(t + (t % 2'000 == 0 ? 0 : 1));
+    host::update_timing b;
+    b.update(400'000);
+    const std::string line =
+        host::inspect_log_line(host::port_figures{}, 1'000'000,
+                               {{'A', a.figures_at(1'000'000)}, {'B', b.figures_at(1'000'000)}});
+    EXPECT_NE(line.find(",\"updates\":[{\"stick\":\"A\",\"updates\":333,\"per_second\":333.33,"
+                        "\"mean_interval_us\":3000.00,\"interval_sd_us\":1.00,"
+                        "\"shortest_interval_us\":2999,\"longest_interval_us\":3001},"
+                        "{\"stick\":\"B\",\"updates\":1,\"per_second\":null,"
+                        "\"mean_interval_us\":0.00,\"interval_sd_us\":0.00,"
+                        "\"shortest_interval_us\":0,\"longest_interval_us\":0}]}"),
+              std::string::npos)
+        << line;
 }
 
 TEST(Inspector, EachPairOfAxesIsAStickWhoseCountsReadBackAsPositions) {

@@ -94,4 +94,18 @@ TEST(UpdateRate, ADeviceThatGoesQuietHasFewerUpdatesInTheLastSecond) {
     EXPECT_EQ(timing.figures_at(2'000'000).updates, 0u);
 }
 
+// A host that asks after the updates have gone on (the headless log, taken
+// after the port's reads at the time they began) gets that moment's figures:
+// the later updates left out, the earlier ones of its second still there.
+TEST(UpdateRate, TheFiguresOfAMomentBeforeTheLastUpdate) {
+    host::update_timing timing;
+    for (std::uint64_t t : every(10'000, 2.5))
+        timing.update(t);
+    const host::update_figures f = timing.figures_at(1'505'000);
+    EXPECT_EQ(f.updates, 100u);  // 0.51 s to 1.50 s
+    EXPECT_NEAR(*f.per_second, 100.0, 1e-9);
+    EXPECT_EQ(timing.figures_at(2'000'000).updates, 100u);
+    EXPECT_EQ(timing.figures_at(5'000).updates, 0u);  // kept no longer than needed
+}
+
 }  // namespace
