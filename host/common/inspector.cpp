@@ -238,6 +238,20 @@ std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& d
             s.resize(columns);
         lines.push_back(std::move(s));
     };
+    // A sentence longer than the panel goes on over the next lines, broken
+    // at a blank, each indented by `indent`.
+    auto add_wrapped = [&](std::string s, std::size_t indent) {
+        if (indent + 1 >= columns)
+            indent = 0;
+        while (s.size() > columns) {
+            std::size_t cut = s.rfind(' ', columns);
+            if (cut == std::string::npos || cut <= indent)
+                cut = columns;
+            lines.push_back(s.substr(0, cut));
+            s = std::string(indent, ' ') + s.substr(s[cut] == ' ' ? cut + 1 : cut);
+        }
+        lines.push_back(std::move(s));
+    };
     const std::size_t bar_width = columns > 24 ? std::min<std::size_t>(columns - 16, 20) : 8;
     char buf[96];
     for (std::size_t d = 0; d < devices.size(); ++d) {
@@ -328,8 +342,9 @@ std::vector<std::string> inspector_panel_lines(const std::vector<device_view>& d
     for (std::size_t d = 0; d < devices.size(); ++d) {
         if (devices[d].rumble.empty())
             continue;
-        add(std::string(" rumble ") +
-            (devices.size() > 1 ? std::string(1, char('A' + d)) + " " : "") + devices[d].rumble);
+        const std::string head = std::string(" rumble ") +
+                                 (devices.size() > 1 ? std::string(1, char('A' + d)) + " " : "");
+        add_wrapped(head + devices[d].rumble, head.size());
     }
     add("");
     add("Last second: spread, range, drift");

@@ -221,27 +221,8 @@ void window_host::take_frame(std::uint64_t frame) {
 void window_host::take_events() {
     const std::uint64_t now = since_us(opened_);
     SDL_Event e{};
-    while (SDL_PollEvent(&e) != 0) {
-        if (mapping_event(e))
-            continue;
-        if (keyboard_input::verdict v = keyboard_.take(e, now);
-            v != keyboard_input::verdict::not_a_key) {
-            window_key(v);
-            // On the held screen, a key pressed now; not the repeat of one
-            // held from before.
-            holding* h = std::get_if<holding>(&mode_);
-            if (h != nullptr && v == keyboard_input::verdict::taken && e.type == SDL_KEYDOWN &&
-                e.key.repeat == 0 && !is_modifier(e.key.keysym.scancode))
-                h->released = true;
-            continue;
-        }
-        take_window_event(e);
-        time_update(e);
-        if (e.type == SDL_JOYDEVICEADDED)
-            ports_.devices_changed(std::nullopt, stderr);
-        else if (e.type == SDL_JOYDEVICEREMOVED)
-            ports_.devices_changed(e.jdevice.which, stderr);
-    }
+    while (SDL_PollEvent(&e) != 0)
+        take_event(e, now);
     keyboard_.end_of_events(now, typed_);
     // Each question on standard error too, for a panel out of sight.
     if (mapper_.active() && mapper_.prompt() != mapping_asked_) {
@@ -252,6 +233,28 @@ void window_host::take_events() {
     if (std::optional<std::string> line = mapper_.finished())
         end_mapping(*line);
     fit_decorations();
+}
+
+void window_host::take_event(const SDL_Event& e, std::uint64_t now_us) {
+    if (mapping_event(e))
+        return;
+    if (keyboard_input::verdict v = keyboard_.take(e, now_us);
+        v != keyboard_input::verdict::not_a_key) {
+        window_key(v);
+        // On the held screen, a key pressed now; not the repeat of one
+        // held from before.
+        holding* h = std::get_if<holding>(&mode_);
+        if (h != nullptr && v == keyboard_input::verdict::taken && e.type == SDL_KEYDOWN &&
+            e.key.repeat == 0 && !is_modifier(e.key.keysym.scancode))
+            h->released = true;
+        return;
+    }
+    take_window_event(e);
+    time_update(e);
+    if (e.type == SDL_JOYDEVICEADDED)
+        ports_.devices_changed(std::nullopt, stderr);
+    else if (e.type == SDL_JOYDEVICEREMOVED)
+        ports_.devices_changed(e.jdevice.which, stderr);
 }
 
 bool window_host::mapping_event(const SDL_Event& e) {
@@ -376,8 +379,7 @@ std::optional<update_figures> window_host::lead_updates(std::size_t k) const {
     const joystick_port* lead = k == 0 ? &ports_.a() : ports_.b();
     if (lead == nullptr || !lead->plugged())
         return std::nullopt;
-    // SDL's clock, which stamps the events.
-    return updates_[k].figures_at(SDL_GetTicks64() * 1000);
+    return updates_[k].figures_at(sdl_ticks_() * 1000);
 }
 
 std::vector<timed_device> window_host::timed_devices(std::uint64_t t_us) const {

@@ -98,6 +98,10 @@ class window_host final : public launch_host {
     void present(const platform::machine&) override { show(); }
 
   private:
+    // The window's in-process tests: they hand its event path events of
+    // known timestamps, set SDL's clock and read the panel's lines.
+    friend struct window_host_test_access;
+
     // The modes, each with what it alone needs.
     struct waiting {
         std::vector<std::uint8_t> screen;  // its cells
@@ -135,6 +139,8 @@ class window_host final : public launch_host {
     // One frame of input, whatever the mode (`frame`: the program's frame).
     void take_frame(std::uint64_t frame);
     void take_events();
+    // One of them (`now_us`: host time, for the keyboard's repeat).
+    void take_event(const SDL_Event& e, std::uint64_t now_us);
     void take_window_event(const SDL_Event& e);
     void time_update(const SDL_Event& e);
     // Lead k's device updates as of now, for the panel and the log; nullopt
@@ -186,6 +192,7 @@ class window_host final : public launch_host {
     // SDL's events carry no finer time), for the inspector.
     std::array<update_timing, 2> updates_{};
     std::array<SDL_JoystickID, 2> timed_{-1, -1};
+    Uint64 (*sdl_ticks_)() = SDL_GetTicks64;  // SDL's clock, which stamps the events
     // The rumble test (left Alt+1 to 5): its length, and each lead's answer
     // to the last request, for the inspector.
     struct rumble_test {

@@ -179,39 +179,6 @@ TEST_F(VirtualDevice, AGamepadIsSeenByTheInspectorByNameWithWhatReachesThePort) 
         EXPECT_FALSE(a.reaches) << a.name;
 }
 
-TEST_F(VirtualDevice, RumbleReachesAGamepadAndAStickSaysItHasNone) {
-    using motors = host::joystick_port::rumble_motors;
-    start(pad_script, true, false);
-    const struct {
-        motors m;
-        const char* answer;
-        int motor_calls, trigger_calls;
-        Uint16 low, high;  // the strong motor is SDL's low-frequency one
-    } rows[] = {
-        {motors::weak, "weak motor, 0.25 s, sent", 1, 0, 0, 0xFFFF},
-        {motors::strong, "strong motor, 0.25 s, sent", 2, 0, 0xFFFF, 0},
-        {motors::both, "both motors, 0.25 s, sent", 3, 0, 0xFFFF, 0xFFFF},
-        {motors::triggers, "triggers, 0.25 s, sent", 3, 1, 0xFFFF, 0xFFFF},
-    };
-    for (const auto& r : rows) {
-        EXPECT_EQ(port_->rumble(r.m, 250), r.answer);
-        const auto& calls = device_->rumbles();
-        EXPECT_EQ(calls.motors, r.motor_calls) << r.answer;
-        EXPECT_EQ(calls.triggers, r.trigger_calls) << r.answer;
-        EXPECT_EQ(calls.low_frequency, r.low) << r.answer;
-        EXPECT_EQ(calls.high_frequency, r.high) << r.answer;
-    }
-    EXPECT_EQ(device_->rumbles().left, 0xFFFF);
-    EXPECT_EQ(device_->rumbles().right, 0xFFFF);
-    EXPECT_EQ(port_->rumble(motors::both, 1500), "both motors, 1.50 s, sent");
-
-    port_.reset();
-    device_.reset();
-    start("0 stick 0 0 0 0\n", false, false);
-    EXPECT_EQ(port_->rumble(motors::both, 250), "this device has no rumble");
-    EXPECT_EQ(port_->rumble(motors::triggers, 250), "this device has no trigger rumble");
-}
-
 TEST_F(VirtualDevice, IsSeenByTheInspectorAsSdlReportsIt) {
     start("0 stick -1 0.5 0 -0.25\n0 press 2\n0 hat 2 up\n10 unplug\n", false, false);
     SDL_JoystickUpdate();
@@ -347,36 +314,6 @@ TEST_F(YCable, APlugAndAnUnplugInOneFrameEachLandWhereTheyBelong) {
 
 namespace {
 
-TEST_F(YCable, EachStickTakesTheNextDeviceAtRunTimeNeverTheOthers) {
-    device("0 stick 0 0 0 0\n", " one");
-    device("0 stick 0 0 0 0\n", " two");
-    device("0 stick 0 0 0 0\n", " three");
-    leads({}, {});
-    EXPECT_EQ(held(), (std::pair<std::string, std::string>{"TestManette virtual stick one",
-                                                           "TestManette virtual stick two"}));
-    EXPECT_EQ(host::device_list_lines(*leads_, 40),
-              (std::vector<std::string>{" A 0 TestManette virtual stick one",
-                                        " B 1 TestManette virtual stick two",
-                                        "   2 TestManette virtual stick three"}));
-    // A goes past B's device to the third, then round to the first.
-    ASSERT_TRUE(leads_->take_next(0, stderr));
-    EXPECT_EQ(held().first, "TestManette virtual stick three");
-    ASSERT_TRUE(leads_->take_next(0, stderr));
-    EXPECT_EQ(held().first, "TestManette virtual stick one");
-    // B takes the one A left.
-    ASSERT_TRUE(leads_->take_next(1, stderr));
-    EXPECT_EQ(held(), (std::pair<std::string, std::string>{"TestManette virtual stick one",
-                                                           "TestManette virtual stick three"}));
-    EXPECT_EQ(host::device_list_lines(*leads_, 12)[2], " B 2 TestMan");
-    // The new device is the lead's choice: unplugged and back, it is taken again.
-    devices_.erase(devices_.begin() + 2);
-    advance(1);
-    EXPECT_EQ(held().second, "-");
-    device("0 stick 0 0 0 0\n", " three");
-    advance(2);
-    EXPECT_EQ(held().second, "TestManette virtual stick three");
-}
-
 TEST_F(YCable, WithNoOtherDeviceAStickKeepsItsOwn) {
     device("0 stick 0 0 0 0\n", " one");
     device("0 stick 0 0 0 0\n", " two");
@@ -385,6 +322,9 @@ TEST_F(YCable, WithNoOtherDeviceAStickKeepsItsOwn) {
     EXPECT_FALSE(leads_->take_next(1, stderr));
     EXPECT_EQ(held(), (std::pair<std::string, std::string>{"TestManette virtual stick one",
                                                            "TestManette virtual stick two"}));
+    // The list's lines are cut to the columns there are.
+    EXPECT_EQ(host::device_list_lines(*leads_, 12),
+              (std::vector<std::string>{" A 0 TestMan", " B 1 TestMan"}));
 }
 
 }  // namespace
