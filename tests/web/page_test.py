@@ -675,6 +675,159 @@ def two_pads(native, server, page_name):
         page.close()
 
 
+# A pad the browser does not know (mapping ""), in its own numbering: eight axes, the fifth a
+# trigger resting at one end, and twelve buttons.
+SCRAMBLED_PAD = """
+window.__pad = {id: 'TestManette scrambled pad (Vendor: 0079 Product: 0011)', index: 0,
+  connected: true, mapping: '', timestamp: 0, axes: [0, 0, 0, 0, -1, 0, 0, 0],
+  buttons: Array.from({length: 12}, () => ({pressed: false, touched: false, value: 0}))};
+"""
+SCRAMBLED_REST = [0, 0, 0, 0, -1, 0, 0, 0]
+
+# What the sequence asks, in turn, and how the scrambled pad answers: a button, an axis moved
+# (index, value), or a skip by the key Esc or by the Skip button.
+MAPPING_ANSWERS = [
+    ("Press A (bottom)", "b", 3), ("Press B (right)", "b", 0), ("Press X (left)", "b", 2),
+    ("Press Y (top)", "b", 1), ("Press Back", "b", 8), ("Press Guide", "esc", None),
+    ("Press Start", "b", 9), ("Press the left stick in", "b", 10),
+    ("Press the right stick in", "b", 11), ("Press the left shoulder", "b", 4),
+    ("Press the right shoulder", "b", 5), ("Press the d-pad up", "a", (7, -1)),
+    ("Press the d-pad down", "a", (7, 1)), ("Press the d-pad left", "a", (6, -1)),
+    ("Press the d-pad right", "a", (6, 1)), ("Push the left stick right", "a", (1, 1)),
+    ("Push the left stick down", "a", (0, -1)), ("Push the right stick right", "a", (3, 1)),
+    ("Push the right stick down", "a", (2, 1)), ("Pull the left trigger", "a", (4, 1)),
+    ("Pull the right trigger", "skip", None),
+]
+MAPPED_LINE = ("03000000790000001100000000000000,TestManette scrambled pad,a:b3,b:b0,x:b2,y:b1,"
+               "back:b8,start:b9,leftstick:b10,rightstick:b11,leftshoulder:b4,rightshoulder:b5,"
+               "dpup:-a7,dpdown:+a7,dpleft:-a6,dpright:+a6,leftx:a1,lefty:a0~,rightx:a3,righty:a2,"
+               "lefttrigger:a4,platform:Linux,")
+
+
+def maps_a_pad(native, server, page_name):
+    """A pad in its own scrambled numbering mapped from the inspector: each control asked in
+    turn and answered on the pad, one skipped by Esc and one by the button; meanwhile the port
+    holds still and the tester gets no key. Then the pad reads in the standard layout: the
+    canvas is the native shot of a standard pad so moved, each control lands on its standard
+    name, and the line is shown. A mapping stopped leaves the pad in its own numbering."""
+    code, shots = native.shots("mapping", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
+                               "80 shot chosen.png\n90 stick 0.5 -0.5 0.25 1\n90 press 1\n"
+                               "150 shot moved.png\n160 key esc\n")
+    check(code == 0, f"native: exit {code}")
+    page = Page(server.url(page_name, "?inspect"), gamepads=SCRAMBLED_PAD)
+
+    def raw(axes=SCRAMBLED_REST, buttons=()):
+        page.js("const pad = window.__pad; pad.axes = arguments[0];"
+                "pad.buttons.forEach((b, i) => { b.pressed = arguments[1].includes(i);"
+                " b.value = b.pressed ? 1 : 0; });", list(axes), list(buttons))
+
+    def moved(index, value):
+        axes = list(SCRAMBLED_REST)
+        axes[index] = value
+        return axes
+
+    def inspections_later(count):
+        """Waits until the panel has asked for its figures `count` times from now."""
+        asked = page.js("return window.__inspected")
+        page.wait(f"{count} inspections", lambda: page.js("return window.__inspected") >= asked + count)
+
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        page.js(COUNT_INSPECTIONS)
+        page.key(Keys.RETURN)
+        page.wait_for_picture("chosen", shots["chosen"])
+        page.wait_for_text("status", lambda t: t.endswith("(own numbering)"))
+        keys = recorded_keys(page)
+
+        page.js("document.getElementById('inspect-pad-0-map').click();")
+        for n, (prompt, how, what) in enumerate(MAPPING_ANSWERS):
+            page.wait_for_text("mapping-prompt", prompt)
+            if how == "b":
+                raw(buttons=[what])
+            elif how == "a":
+                raw(moved(*what))
+            elif how == "esc":
+                page.js("document.getElementById('screen').focus();")
+                page.key("r")  # not the tester's either
+                page.key(Keys.ESCAPE)
+            else:
+                page.js("document.getElementById('mapping-skip').click();")
+            if n == 0:
+                # A held while the next is asked: the pad shows it, the port does not.
+                page.wait_for_text("mapping-prompt", MAPPING_ANSWERS[1][0])
+                page.wait("the pad's button 3 shown pressed", lambda: page.js(
+                    "return document.getElementById('inspect-pad-0-button-3').dataset.pressed") == "1")
+                inspections_later(3)
+                check(page.text("inspect-lines") == ". . . .",
+                      "page: the mapping let the pad reach the port: " + page.text("inspect-lines"))
+            if how in ("b", "a") and n + 1 < len(MAPPING_ANSWERS):
+                page.wait_for_text("mapping-prompt", MAPPING_ANSWERS[n + 1][0])
+                raw()
+        page.wait("the line", lambda: page.js(
+            "return document.getElementById('mapping-line').value") == MAPPED_LINE)
+        check(page.js("return document.getElementById('mapping-controls').hidden") is True,
+              "page: the mapping's Skip and Stop stay after it ended")
+        check(page.text("mapping-note").startswith("The page keeps no mapping: a reload forgets it."),
+              "page: the mapping's note is " + repr(page.text("mapping-note")))
+        check(recorded_keys(page) == keys, f"page: the tester got {recorded_keys(page)[len(keys):]}")
+        check(page.js("return document.body.dataset.exitCode") is None,
+              "page: Esc during the mapping ended the tester")
+        page.wait_for_text("inspect-pad-0-title", lambda t: t.startswith("Gamepad: pad 0, ") and
+                           t.endswith(" (mapped)"))
+        page.wait_for_text("status", lambda t: t.endswith("(mapped for this session)"))
+
+        # As a standard pad moved so: left stick right and up, right stick, A.
+        raw([0.5, 0.5, 1, 0.25, -1, 0, 0, 0], [3])
+        page.wait_for_picture("moved (the mapped pad)", shots["moved"])
+        page.wait_for_text("inspect-lines", "1 . . .")
+
+        # Each control of the pad on its standard name in the inspector.
+        landings = [
+            # the pad's axes, its button pressed, what lands, where, as what
+            (None, 0, "button", 1, None), (None, 1, "button", 3, None),
+            (None, 2, "button", 2, None), (None, 3, "button", 0, None),
+            (None, 4, "button", 4, None), (None, 5, "button", 5, None),
+            (None, 8, "button", 8, None), (None, 9, "button", 9, None),
+            (None, 10, "button", 10, None), (None, 11, "button", 11, None),
+            (moved(7, -1), None, "hat", None, "up"), (moved(7, 1), None, "hat", None, "down"),
+            (moved(6, -1), None, "hat", None, "left"), (moved(6, 1), None, "hat", None, "right"),
+            (moved(1, 0.5), None, "axis", 0, "0.5000"), (moved(0, -0.5), None, "axis", 1, "0.5000"),
+            (moved(3, -0.25), None, "axis", 2, "-0.2500"), (moved(2, 1), None, "axis", 3, "1.0000"),
+            (moved(4, 0), None, "trigger-value", 6, "0.5000"),
+        ]
+        pressed = ("return [...document.querySelectorAll('#inspect-sticks .pad-buttons span')]"
+                   ".map((b) => b.dataset.pressed).join('')")
+        for axes, button, kind, where, want in landings:
+            raw(axes or SCRAMBLED_REST, [] if button is None else [button])
+            if kind == "button":
+                page.wait(f"the pad's button {button} as standard button {where}",
+                          lambda: page.js(pressed) == "".join("1" if b == where else "0"
+                                                              for b in range(17)))
+            elif kind == "hat":
+                page.wait_for_text("inspect-pad-0-hat", "d-pad as a hat: " + want)
+            else:
+                page.wait_for_text(f"inspect-pad-0-{kind}-{where}", want)
+        raw()
+        # The pad back at rest, as read, before the sequence takes that as where each axis rests.
+        page.wait_for_text("inspect-pad-0-trigger-value-6", "0.0000")
+
+        # Mapped again and stopped after A: the pad is read as the browser gives it.
+        page.js("document.getElementById('inspect-pad-0-map').click();")
+        page.wait_for_text("mapping-prompt", "Press A (bottom)")
+        raw(buttons=[3])
+        page.wait_for_text("mapping-prompt", "Press B (right)")
+        page.js("document.getElementById('mapping-stop').click();")
+        page.wait_for_text("mapping-prompt", "Mapping stopped; the pad is read as the browser gives it.")
+        check(page.js("return document.getElementById('mapping-line-box').hidden") is True,
+              "page: a stopped mapping shows a line")
+        page.wait_for_text("inspect-lines", ". . . 4")  # its own button 3 is port button 4
+        page.wait_for_text("status", lambda t: t.endswith("(own numbering)"))
+        raw()
+        page.wait_for_text("inspect-lines", ". . . .")
+    finally:
+        page.close()
+
+
 def wait_running(page, shots, what):
     """The tester has started and shows its menu: a path back worked."""
     page.wait_for_picture(what, shots["menu"])
@@ -983,6 +1136,7 @@ def main():
         "on-screen-keys": on_screen_keys,
         "focus-returns": focus_returns,
         "layouts": layouts,
+        "maps-a-pad": maps_a_pad,
     }
     parser.add_argument("--screenshots", help="with the layouts case: where its pictures go")
     parser.add_argument("case", choices=[*served, "from-disk"])

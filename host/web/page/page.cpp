@@ -13,6 +13,11 @@
 // The inspector's panel asks tm_inspect for its figures once an animation
 // frame while it is shown; the inspector itself follows every sample from
 // the start, so that its ranges are those since the start or since R.
+//
+// A pad can be mapped from the inspector (host/web/web_pad_mapping.h): while
+// the sequence asks, the port holds what it had and the page keeps the keys
+// from the tester; the line made then puts that pad in the standard
+// numbering for the rest of the session.
 #include <emscripten.h>
 
 #include <algorithm>
@@ -39,6 +44,7 @@
 #include "host/web/web_gamepad.h"
 #include "host/web/web_inspector.h"
 #include "host/web/web_keys.h"
+#include "host/web/web_pad_mapping.h"
 #include "platform/vbe.h"
 
 // --- the page's side (shell.html defines `tm`) ---
@@ -58,7 +64,8 @@ EM_JS(int, tm_take_key, (char* buffer, int size), {
 
 // The pad of stick `slot` (0: A, 1: B) as numbers (host/web/web_gamepad.h), its first 16 axes
 // and 32 buttons, over the `known` numbers of the last call at `out`: the count written, 0 when
-// they are all the same as then, -1 for no pad.
+// they are all the same as then, -1 for no pad. The first number is 2 for the pad the session
+// has mapped on that stick: its own numbering, which the mapping puts in the standard one.
 EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known), {
     const pad = tm.readPad(slot);
     if (!pad)
@@ -78,7 +85,7 @@ EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known), {
             same = false;
         }
     };
-    put(0, pad.mapping === "standard" ? 1 : 0);
+    put(0, tm.mappedPad(slot, pad) ? 2 : pad.mapping === "standard" ? 1 : 0);
     put(1, na);
     put(2, nb);
     for (let i = 0; i < na; ++i)
@@ -109,6 +116,19 @@ EM_JS(void, tm_explain_end, (const char* line), { tm.explainEnd(UTF8ToString(lin
 
 // Whether an axis of the pad still has to be moved over its whole range.
 EM_JS(void, tm_needs_sweep, (int needed), { tm.needsSweep(needed !== 0); });
+
+// The mapping of stick `slot`'s pad: 0 asking (`text` the prompt), 1 done (`text` the line),
+// 2 stopped (`text` why, or empty when asked to).
+EM_JS(void, tm_mapping_said, (int slot, int state, const char* text), {
+    tm.mappingSaid(slot, state, UTF8ToString(text));
+});
+
+// The browser's id of stick `slot`'s pad, and SDL's name of the platform the page runs on
+// (empty when the page cannot tell).
+EM_JS(void, tm_mapping_pad, (int slot, char* id, int id_size, char* platform, int platform_size), {
+    stringToUTF8(tm.padId(slot), id, id_size);
+    stringToUTF8(tm.sdlPlatform(), platform, platform_size);
+});
 
 // The replayed script has no line left.
 EM_JS(void, tm_replay_ended, (), { tm.replayEnded(); });
@@ -192,6 +212,8 @@ class page_host final : public launch_host {
         finished_ = true;
         code = choice_.finish(m, code);
         present(m);
+        if (mapper_.active())
+            stop_mapping("the tester has ended");
         final_figures_ = inspected();
         tm_finished(code, exit_code_meaning(code).c_str());
         return code;
@@ -280,7 +302,63 @@ class page_host final : public launch_host {
                 static_cast<int>(picture_.rows().size()));
     }
 
+    // The mapping of stick `slot`'s pad. 0: started; 1: no pad on that
+    // stick; 2: the port is not the pads' (the demo, a replay).
+    int start_mapping(int slot) {
+        const auto k = static_cast<std::size_t>(slot);
+        if (slot < 0 || k >= sticks_ || !pads_[k] || finished_)
+            return 1;
+        if (choice_.driving() != input_choice::driver::live)
+            return 2;
+        if (mapper_.active())
+            stop_mapping("");
+        mappings_[k].reset();
+        mapping_slot_ = k;
+        std::array<char, 256> id{};
+        std::array<char, 32> platform{};
+        tm_mapping_pad(slot, id.data(), static_cast<int>(id.size()), platform.data(),
+                       static_cast<int>(platform.size()));
+        platform_ = platform.data();
+        for (std::size_t s = 0; s < sticks_; ++s)
+            frozen_[s] = read_[s].controller;
+        // The pad as the browser numbers it, the first number of the frame
+        // read again: the page no longer marks it as mapped.
+        read_[k].count = -1;
+        browser_gamepad rest = *pads_[k];
+        rest.standard = false;
+        if (raw_[k])
+            rest = *raw_[k];
+        mapper_.start(rest, identity_of_browser_pad(id.data()));
+        said_prompt_.clear();
+        mapping_step();
+        return 0;
+    }
+    void skip_mapping() {
+        mapper_.skip();
+        mapping_step();
+    }
+    void stop_mapping(const char* why) {
+        if (!mapper_.active())
+            return;
+        mapper_.stop();
+        tm_mapping_said(static_cast<int>(mapping_slot_), 2, why);
+    }
+
   private:
+    // The prompt when it changes; at the end, the line, which is the pad's
+    // mapping from now on.
+    void mapping_step() {
+        if (std::optional<std::string> line = mapper_.finished(platform_)) {
+            mappings_[mapping_slot_] = parse_mapping_line(*line);
+            tm_mapping_said(static_cast<int>(mapping_slot_), 1, line->c_str());
+            return;
+        }
+        if (mapper_.active() && mapper_.prompt() != said_prompt_) {
+            said_prompt_ = mapper_.prompt();
+            tm_mapping_said(static_cast<int>(mapping_slot_), 0, said_prompt_.c_str());
+        }
+    }
+
     bool any_pad() {
         read_pad(0);
         if (sticks_ == 2)
@@ -289,8 +367,15 @@ class page_host final : public launch_host {
     }
 
     // The controller of stick `slot`'s pad; a pad whose numbers did not
-    // change since the last frame is not converted again.
+    // change since the last frame is not converted again. While a mapping
+    // asks, the port keeps what it had when it began.
     const controller_state& read_pad(int slot) {
+        const bool mapping = mapper_.active();
+        const controller_state& c = read_pad_now(slot);
+        return mapping ? frozen_[static_cast<std::size_t>(slot)] : c;
+    }
+
+    const controller_state& read_pad_now(int slot) {
         read_pads& r = read_[static_cast<std::size_t>(slot)];
         int count =
             tm_read_pad(slot, r.numbers.data(), static_cast<int>(r.numbers.size()), r.count);
@@ -303,12 +388,27 @@ class page_host final : public launch_host {
         if (count == 0)
             return r.controller;
         r.count = std::max(count, 0);
-        auto& pad = pads_[static_cast<std::size_t>(slot)];
+        const auto k = static_cast<std::size_t>(slot);
+        auto& pad = pads_[k];
         pad = count < 0 ? std::nullopt
                         : browser_gamepad_from_numbers(
                               std::span<const double>(r.numbers.data(), r.numbers.size())
                                   .first(static_cast<std::size_t>(count)));
+        raw_[k].reset();
+        if (pad && r.numbers[0] == 2) {
+            pad->standard = false;
+            raw_[k] = pad;
+            if (mappings_[k])
+                pad = apply_mapping(*mappings_[k], *pad);
+        }
         r.controller = controller_from_browser_pad(pad);
+        if (mapper_.active() && k == mapping_slot_) {
+            if (!pad) {
+                stop_mapping("the pad went away");
+            } else if (mapper_.take(*pad)) {
+                mapping_step();
+            }
+        }
         return r.controller;
     }
 
@@ -322,6 +422,14 @@ class page_host final : public launch_host {
     };
     std::array<read_pads, 2> read_{};
     std::array<update_timing, 2> updates_{};  // of each stick's pad, for the inspector
+    // The session's mappings, each of its stick's pad; the pad in its own numbering as last read.
+    std::array<std::optional<browser_pad_mapping>, 2> mappings_{};
+    std::array<std::optional<browser_gamepad>, 2> raw_{};
+    browser_pad_mapper mapper_;
+    std::size_t mapping_slot_ = 0;
+    std::string platform_;
+    std::string said_prompt_;
+    std::array<controller_state, 2> frozen_{};  // what the port holds while the mapping asks
     std::optional<std::string> final_figures_;
     platform::machine* m_ = nullptr;
     double start_ms_ = 0;
@@ -335,7 +443,7 @@ class page_host final : public launch_host {
     display_picture picture_{};
 };
 
-const page_host* inspected_page = nullptr;
+page_host* inspected_page = nullptr;
 std::string inspected_json = "null";
 
 }  // namespace
@@ -350,6 +458,19 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tm_inspect() {
             host::inspected_json = std::move(*json);
     }
     return host::inspected_json.c_str();
+}
+
+// The inspector's mapping of stick `slot`'s pad (page_host::start_mapping).
+extern "C" EMSCRIPTEN_KEEPALIVE int tm_map_start(int slot) {
+    return host::inspected_page != nullptr ? host::inspected_page->start_mapping(slot) : 1;
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_map_skip() {
+    if (host::inspected_page != nullptr)
+        host::inspected_page->skip_mapping();
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void tm_map_stop() {
+    if (host::inspected_page != nullptr)
+        host::inspected_page->stop_mapping("");
 }
 
 // The page's memcmp, in place of the C library's, which compares a byte at a time.
