@@ -1,7 +1,6 @@
 #include "host/web/web_pad_mapping.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -39,13 +38,37 @@ constexpr standard_place places[] = {
     {"righty", true, 3},
 };
 
+// The digits at the start of `s` in `base` (10 or 16), at most `most` of
+// them: their value and how many there were (0: none, or too many).
+struct digits {
+    unsigned value = 0;
+    std::size_t count = 0;
+};
+digits leading_digits(std::string_view s, unsigned base, std::size_t most) {
+    digits d;
+    for (char c : s) {
+        unsigned v = 0;
+        if (c >= '0' && c <= '9')
+            v = static_cast<unsigned>(c - '0');
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            v = static_cast<unsigned>(c - 'a' + 10);
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            v = static_cast<unsigned>(c - 'A' + 10);
+        else
+            break;
+        if (++d.count > most)
+            return {};
+        d.value = d.value * base + v;
+    }
+    return d;
+}
+
+// An input's number: decimal digits and nothing else, 0..255.
 std::optional<int> small_number(std::string_view s) {
-    int v = 0;
-    const char* end = s.data() + s.size();
-    auto [p, ec] = std::from_chars(s.data(), end, v);
-    if (s.empty() || ec != std::errc() || p != end || v < 0 || v > 255)
+    const digits d = leading_digits(s, 10, 3);
+    if (d.count == 0 || d.count != s.size() || d.value > 255)
         return std::nullopt;
-    return v;
+    return static_cast<int>(d.value);
 }
 
 std::optional<mapped_input> input_of(std::string_view s) {
@@ -122,12 +145,10 @@ std::optional<unsigned> hex_after(std::string_view id, std::string_view label) {
     const std::size_t at = id.find(label);
     if (at == std::string_view::npos)
         return std::nullopt;
-    std::string_view s = id.substr(at + label.size());
-    unsigned v = 0;
-    auto [p, ec] = std::from_chars(s.data(), s.data() + std::min<std::size_t>(s.size(), 4), v, 16);
-    if (ec != std::errc() || p != s.data() + 4)
+    const digits d = leading_digits(id.substr(at + label.size()), 16, 4);
+    if (d.count != 4)
         return std::nullopt;
-    return v;
+    return d.value;
 }
 
 // Firefox's "79-11-Name": one to four hex digits, a dash, again, a dash.
@@ -135,12 +156,11 @@ bool firefox_numbers(std::string_view id, unsigned& vendor, unsigned& product,
                      std::string_view& name) {
     unsigned v[2] = {};
     for (unsigned& n : v) {
-        auto [p, ec] = std::from_chars(id.data(), id.data() + id.size(), n, 16);
-        const auto digits = static_cast<std::size_t>(p - id.data());
-        if (ec != std::errc() || digits == 0 || digits > 4 || digits >= id.size() ||
-            id[digits] != '-')
+        const digits d = leading_digits(id, 16, 4);
+        if (d.count == 0 || d.count >= id.size() || id[d.count] != '-')
             return false;
-        id.remove_prefix(digits + 1);
+        n = d.value;
+        id.remove_prefix(d.count + 1);
     }
     vendor = v[0];
     product = v[1];
@@ -229,26 +249,30 @@ browser_pad_identity identity_of_browser_pad(std::string_view id) {
 
 void browser_pad_mapper::start(const browser_gamepad& at_rest, const browser_pad_identity& who) {
     sequence_.emplace(who.guid, who.name);
-    rest_ = at_rest.axes;
-    past_.assign(rest_.size(), 0);
-    pressed_ = at_rest.button_pressed;
+    rest_.fill(0);
+    past_.fill(0);
+    pressed_.fill(false);
+    for (std::size_t a = 0; a < at_rest.axes.size() && a < most; ++a)
+        rest_[a] = finite_or_zero(at_rest.axes[a]);
+    for (std::size_t b = 0; b < at_rest.button_pressed.size() && b < most; ++b)
+        pressed_[b] = at_rest.button_pressed[b];
 }
 
 bool browser_pad_mapper::take(const browser_gamepad& pad) {
     if (!sequence_)
         return false;
     std::optional<raw_input> answer;
-    for (std::size_t b = 0; b < pad.button_pressed.size(); ++b) {
-        const bool was = b < pressed_.size() && pressed_[b];
-        if (pad.button_pressed[b] && !was && !answer)
+    for (std::size_t b = 0; b < most; ++b) {
+        const bool now = b < pad.button_pressed.size() && pad.button_pressed[b];
+        if (now && !pressed_[b] && !answer)
             answer = raw_input{raw_input::kind::button, static_cast<int>(b), 0};
+        pressed_[b] = now;
     }
-    pressed_ = pad.button_pressed;
-    for (std::size_t a = 0; a < pad.axes.size() && a < rest_.size(); ++a) {
-        const double moved = finite_or_zero(pad.axes[a]) - finite_or_zero(rest_[a]);
-        const int past = moved >= browser_mapping_threshold    ? 1
-                         : moved <= -browser_mapping_threshold ? -1
-                                                               : 0;
+    for (std::size_t a = 0; a < pad.axes.size() && a < most; ++a) {
+        const double moved = finite_or_zero(pad.axes[a]) - rest_[a];
+        const signed char past = moved >= browser_mapping_threshold    ? 1
+                                 : moved <= -browser_mapping_threshold ? -1
+                                                                       : 0;
         if (past != 0 && past != past_[a] && !answer)
             answer = raw_input{raw_input::kind::axis, static_cast<int>(a), past};
         past_[a] = past;

@@ -9,7 +9,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "host/common/pad_mapping.h"
 #include "host/web/web_gamepad.h"
@@ -73,11 +72,14 @@ class browser_pad_mapper {
     // field unless it is empty, and the run ends.
     std::optional<std::string> finished(std::string_view platform);
 
+    // The most axes and buttons it follows (the page hands over fewer).
+    static constexpr std::size_t most = 64;
+
   private:
     std::optional<mapping_sequence> sequence_;
-    std::vector<double> rest_;
-    std::vector<int> past_;  // -1, 0, +1 per axis as of the last frame
-    std::vector<bool> pressed_;
+    std::array<double, most> rest_{};
+    std::array<signed char, most> past_{};  // -1, 0, +1 per axis as of the last frame
+    std::array<bool, most> pressed_{};
 };
 
 }  // namespace host

@@ -303,13 +303,16 @@ class page_host final : public launch_host {
     }
 
     // The mapping of stick `slot`'s pad. 0: started; 1: no pad on that
-    // stick; 2: the port is not the pads' (the demo, a replay).
+    // stick; 2: the port is not the pads' (the demo, a replay); 3: the
+    // tester has ended.
     int start_mapping(int slot) {
         const auto k = static_cast<std::size_t>(slot);
-        if (slot < 0 || k >= sticks_ || !pads_[k] || finished_)
-            return 1;
+        if (finished_)
+            return 3;
         if (choice_.driving() != input_choice::driver::live)
             return 2;
+        if (slot < 0 || k >= sticks_ || !pads_[k])
+            return 1;
         if (mapper_.active())
             stop_mapping("");
         mappings_[k].reset();
