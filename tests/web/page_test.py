@@ -685,7 +685,7 @@ window.__pad = {id: 'TestManette scrambled pad (Vendor: 0079 Product: 0011)', in
 SCRAMBLED_REST = [0, 0, 0, 0, -1, 0, 0, 0]
 
 # What the sequence asks, in turn, and how the scrambled pad answers: a button, an axis moved
-# (index, value), or a skip by the key Esc or by the Skip button.
+# (index, value), or a skip by the key Esc or by the on-screen Esc.
 MAPPING_ANSWERS = [
     ("Press A (bottom)", "b", 3), ("Press B (right)", "b", 0), ("Press X (left)", "b", 2),
     ("Press Y (top)", "b", 1), ("Press Back", "b", 8), ("Press Guide", "esc", None),
@@ -696,7 +696,7 @@ MAPPING_ANSWERS = [
     ("Press the d-pad right", "a", (6, 1)), ("Push the left stick right", "a", (1, 1)),
     ("Push the left stick down", "a", (0, -1)), ("Push the right stick right", "a", (3, 1)),
     ("Push the right stick down", "a", (2, 1)), ("Pull the left trigger", "a", (4, 1)),
-    ("Pull the right trigger", "skip", None),
+    ("Pull the right trigger", "screen-esc", None),
 ]
 MAPPED_LINE = ("03000000790000001100000000000000,TestManette scrambled pad,a:b3,b:b0,x:b2,y:b1,"
                "back:b8,start:b9,leftstick:b10,rightstick:b11,leftshoulder:b4,rightshoulder:b5,"
@@ -706,10 +706,11 @@ MAPPED_LINE = ("03000000790000001100000000000000,TestManette scrambled pad,a:b3,
 
 def maps_a_pad(native, server, page_name):
     """A pad in its own scrambled numbering mapped from the inspector: each control asked in
-    turn and answered on the pad, one skipped by Esc and one by the button; meanwhile the port
-    holds still and the tester gets no key. Then the pad reads in the standard layout: the
+    turn and answered on the pad, one skipped by Esc, one by the on-screen Esc; meanwhile the
+    port holds still and the tester gets no key. Then the pad reads in the standard layout: the
     canvas is the native shot of a standard pad so moved, each control lands on its standard
-    name, and the line is shown. A mapping stopped leaves the pad in its own numbering."""
+    name, and the line is shown. Mapped again, a control skipped by the Skip button, then
+    stopped: the pad is back in its own numbering."""
     code, shots = native.shots("mapping", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
                                "80 shot chosen.png\n90 stick 0.5 -0.5 0.25 1\n90 press 1\n"
                                "150 shot moved.png\n160 key esc\n")
@@ -751,7 +752,8 @@ def maps_a_pad(native, server, page_name):
                 page.key("r")  # not the tester's either
                 page.key(Keys.ESCAPE)
             else:
-                page.js("document.getElementById('mapping-skip').click();")
+                page.js("document.getElementById('key-enter').click();")  # goes nowhere
+                page.js("document.getElementById('key-esc').click();")
             if n == 0:
                 # A held while the next is asked: the pad shows it, the port does not.
                 page.wait_for_text("mapping-prompt", MAPPING_ANSWERS[1][0])
@@ -816,6 +818,8 @@ def maps_a_pad(native, server, page_name):
         page.wait_for_text("mapping-prompt", "Press A (bottom)")
         raw(buttons=[3])
         page.wait_for_text("mapping-prompt", "Press B (right)")
+        page.js("document.getElementById('mapping-skip').click();")
+        page.wait_for_text("mapping-prompt", "Press X (left)")
         page.js("document.getElementById('mapping-stop').click();")
         page.wait_for_text("mapping-prompt", "Mapping stopped; the pad is read as the browser gives it.")
         check(page.js("return document.getElementById('mapping-line-box').hidden") is True,
@@ -824,6 +828,15 @@ def maps_a_pad(native, server, page_name):
         page.wait_for_text("status", lambda t: t.endswith("(own numbering)"))
         raw()
         page.wait_for_text("inspect-lines", ". . . .")
+
+        # The questions are in the panel: hiding it stops the mapping.
+        page.js("document.getElementById('inspect-pad-0-map').click();")
+        page.wait_for_text("mapping-prompt", "Press A (bottom)")
+        page.toggle_inspector()
+        page.toggle_inspector()
+        page.wait_for_text("mapping-prompt", "Mapping stopped; the pad is read as the browser gives it.")
+        raw(buttons=[3])
+        page.wait_for_text("inspect-lines", ". . . 4")
     finally:
         page.close()
 
