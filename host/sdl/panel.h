@@ -9,14 +9,18 @@
 
 namespace host {
 
-// The panel is a text screen of its own beside the tester's: 40 columns of
-// 45 rows of 8x16 cells (320x720 pixels, the height of the default window),
-// the inspector's lines from the second row and column on, headings (the
-// lines that do not start with a blank) in white, the rest in light grey,
-// as on the waiting screen. Lines beyond the last row are not shown.
-inline constexpr int panel_columns = 40;
+// The panel is a text screen of its own beside the tester's: two columns of
+// lines side by side, each 40 cells wide, 45 rows of 8x16 cells (640x720
+// pixels, the height of the default window). The inspector's lines fill the
+// first column, then the second (panel_text_rows), each from its second row
+// and its second cell on; headings (the lines that do not start with a
+// blank) in white, the rest in light grey, as on the waiting screen. Lines
+// beyond the last row of the second column are not shown.
+inline constexpr int panel_column_cells = 40;
+inline constexpr int panel_line_columns = 2;
+inline constexpr int panel_columns = panel_line_columns * panel_column_cells;  // cells across
 inline constexpr int panel_rows = 45;
-inline constexpr int panel_text_columns = panel_columns - 2;  // a blank column each side
+inline constexpr int panel_text_columns = panel_column_cells - 2;  // a blank cell each side
 inline constexpr int panel_width = panel_columns * 8;
 inline constexpr int panel_height = panel_rows * 16;
 
@@ -25,6 +29,14 @@ inline constexpr int panel_height = panel_rows * 16;
 // window pixel a panel pixel, so that its text never shrinks below the
 // font's own 8x16; at least one.
 int panel_rows_at(int h);
+
+// Where `lines` go in a panel `rows` rows tall: its text rows (rows - 1 a
+// column: the first row is a margin), those of the first column then those
+// of the second, "" where no line goes. A section (the lines between two
+// blank ones) that does not fit in what is left of a column starts the next
+// when it fits there, so that it reads in one piece; a blank line at the
+// top of a column is left out. Lines past the last text row are not shown.
+std::vector<std::string> panel_text_rows(const std::vector<std::string>& lines, int rows);
 
 // The panel's picture of `lines` (code page 437, as inspector_panel_lines
 // gives them), `rows` rows tall (lines past them are not shown).
@@ -49,7 +61,7 @@ class panel_picture {
   private:
     bool dirty_ = false;                 // the lines changed since they were pictured
     std::vector<std::string> lines_;     // as set
-    std::vector<std::string> pictured_;  // as frame_ shows them
+    std::vector<std::string> pictured_;  // as frame_ shows them: its text rows
     pixel_layout layout_{};
     int frame_rows_ = panel_rows;
     packed_frame frame_{};

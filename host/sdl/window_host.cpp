@@ -634,8 +634,7 @@ void window_host::refresh_panel() {
         for (std::string& line : device_list_lines(ports_, panel_text_columns))
             panel_.lines.push_back(std::move(line));
     }
-    // The sticks' trails last: the panel's rows end before them with many
-    // controls and two devices.
+    // The sticks' trails last, at the foot of the panel's second column.
     if (inspector() != nullptr) {
         panel_.lines.emplace_back();
         for (std::string& line : trail_panel_lines(*inspector(), panel_text_columns))

@@ -41,26 +41,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         split_case{"no panel: all of it the screen", 960, 720, false, {0, 0, 960, 720}, {}},
         split_case{"the default window and its panel pixel for pixel",
-                   1280,
+                   1600,
                    720,
                    true,
                    {0, 0, 960, 720},
-                   {960, 0, 320, 720}},
-        // Below 720 the panel keeps its 320 pixels: the screen keeps its 320x200.
+                   {960, 0, 640, 720}},
+        // Below 720 the panel keeps its 640 pixels: the screen keeps its 320x200.
         split_case{
-            "--scale 1 with the panel", 640, 200, true, {0, 0, 320, 200}, {320, 0, 320, 200}},
+            "--scale 1 with the panel", 960, 200, true, {0, 0, 320, 200}, {320, 0, 640, 200}},
         split_case{
             "narrower than the panel: all of it the panel", 50, 720, true, {}, {0, 0, 50, 720}},
         split_case{"an empty window", 0, 0, true, {}, {}}));
 
 TEST(PanelWidth, IsThePanelsShapeAtTheWindowsHeight) {
-    EXPECT_EQ(host::panel_width_at(720), 320);
-    EXPECT_EQ(host::panel_width_at(1440), 640);
+    EXPECT_EQ(host::panel_width_at(720), 640);
+    EXPECT_EQ(host::panel_width_at(1440), 1280);
     // Below its full height the panel keeps its width and shows fewer rows:
     // its text never shrinks below the font's 8x16.
-    EXPECT_EQ(host::panel_width_at(200), 320);
-    EXPECT_EQ(host::panel_width_at(719), 320);
-    EXPECT_EQ(host::panel_width_at(1), 320);
+    EXPECT_EQ(host::panel_width_at(200), 640);
+    EXPECT_EQ(host::panel_width_at(719), 640);
+    EXPECT_EQ(host::panel_width_at(1), 640);
     EXPECT_EQ(host::panel_rows_at(720), host::panel_rows);
     EXPECT_EQ(host::panel_rows_at(1440), host::panel_rows);
     EXPECT_EQ(host::panel_rows_at(240), 15);
@@ -91,10 +91,10 @@ TEST(PaintPanel, WritesTheLinesInTheRomFontHeadingsInWhite) {
     const host::pixel_layout layout{};  // black packs to 0
     std::vector<std::string> lines = {"Port 200h", " axis 1 \xDB\xB0"};
     lines.push_back(std::string(50, 'X'));  // longer than the panel is wide
-    lines.resize(60, "#");                  // more than it is tall
+    lines.resize(100, "#");                 // more than its two columns hold
     host::packed_frame f;
     host::paint_panel(lines, layout, f);
-    ASSERT_EQ(f.width, 320);
+    ASSERT_EQ(f.width, 640);
     ASSERT_EQ(f.height, 720);
     const std::uint32_t white = layout.pack(0xFF, 0xFF, 0xFF);
     const std::uint32_t grey = layout.pack(0xAA, 0xAA, 0xAA);
@@ -108,7 +108,12 @@ TEST(PaintPanel, WritesTheLinesInTheRomFontHeadingsInWhite) {
     expect_glyph(f, 38, 3, 'X', white);
     expect_glyph(f, 39, 3, ' ', 0);  // cut: a blank column at the right
     expect_glyph(f, 1, 44, '#', white);
-    for (int x = 0; x < 320; ++x)
+    // The second column goes on from its own second row and cell, up to its
+    // last row; the rest is not shown.
+    expect_glyph(f, 40, 1, ' ', 0);
+    expect_glyph(f, 41, 1, '#', white);
+    expect_glyph(f, 41, 44, '#', white);
+    for (int x = 0; x < 640; ++x)
         for (int y = 0; y < 16; ++y)
             ASSERT_EQ(at(f, x, y), 0u) << "the first row at " << x << "," << y;
 }
@@ -218,19 +223,60 @@ TEST(PanelPicture, FewerRowsAtTheFontsOwnSize) {
     host::paint_panel(lines, {}, f, host::panel_rows_at(240));
     EXPECT_EQ(f.width, host::panel_width);
     EXPECT_EQ(f.height, 240);
-    host::packed_frame full;
-    host::paint_panel(lines, {}, full);
-    ASSERT_EQ(full.height, host::panel_height);
-    EXPECT_TRUE(std::equal(f.pixels.begin(), f.pixels.end(), full.pixels.begin()))
-        << "the rows shown are the full panel's";
+    // Fourteen lines a column: the fifteenth goes on in the second.
+    const std::uint32_t white = host::pixel_layout{}.pack(0xFF, 0xFF, 0xFF);
+    expect_glyph(f, 7, 14, '3', white);   // line 13
+    expect_glyph(f, 47, 1, '4', white);   // line 14
+    expect_glyph(f, 47, 14, '7', white);  // line 27, the last shown
     host::panel_picture p;
     p.set(lines);
     ASSERT_TRUE(p.update({}, 15));
-    EXPECT_EQ(p.frame().height, 240);
+    EXPECT_TRUE(p.frame().pixels == f.pixels);
     EXPECT_FALSE(p.update({}, 15));
     ASSERT_TRUE(p.update({}, host::panel_rows));
     EXPECT_EQ(p.frame().height, host::panel_height);
     EXPECT_EQ(p.rows(), (std::vector<row_band>{{0, host::panel_height}}));
+    host::packed_frame full;
+    host::paint_panel(lines, {}, full);
+    EXPECT_TRUE(p.frame().pixels == full.pixels);
+    expect_glyph(full, 7, 15, '4', white);  // all thirty in the first column
+    expect_glyph(full, 47, 1, ' ', 0);
+}
+
+// The panel's lines in its two columns: a section (lines between blank
+// ones) in one piece where it fits, no blank line at a column's top.
+TEST(PanelTextRows, KeepSectionsWholeInAColumn) {
+    using lines = std::vector<std::string>;
+    const struct {
+        const char* what;
+        lines in;
+        int rows;
+        lines out;
+    } rows[] = {
+        {"all in the first column",
+         {"a", " 1", "", "b"},
+         6,
+         {"a", " 1", "", "b", "", "", "", "", "", ""}},
+        {"a section that would straddle the columns starts the second",
+         {"a", " 1", "", "b", " 1", " 2"},
+         5,
+         {"a", " 1", "", "", "b", " 1", " 2", ""}},
+        {"the blank before a column's top left out",
+         {"a", " 1", " 2", " 3", "", "b"},
+         5,
+         {"a", " 1", " 2", " 3", "b", "", "", ""}},
+        {"a section longer than a column goes on in the next",
+         {"a", " 1", " 2", " 3", " 4", " 5"},
+         5,
+         {"a", " 1", " 2", " 3", " 4", " 5", "", ""}},
+        {"past the second column, nothing",
+         {"a", " 1", " 2", " 3", " 4"},
+         3,
+         {"a", " 1", " 2", " 3"}},
+        {"a panel of one row has no room for a line", {"a"}, 1, {}},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(host::panel_text_rows(r.in, r.rows), r.out) << r.what;
 }
 
 // The desktop's scale factor from the toolkits' variables, and the window's

@@ -8,12 +8,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "host/common/inspector.h"
 #include "host/common/options.h"
 #include "host/common/script.h"
 #include "host/sdl/display.h"
@@ -81,8 +83,8 @@ class WindowHost : public ::testing::Test {
         host::window_parts parts;
         parts.window.reset(SDL_CreateWindow("TestManette", 0, 0, 960 + host::panel_width, 720, 0));
         ASSERT_TRUE(parts.window) << SDL_GetError();
-        parts.display = host::make_surface_presenter(parts.window.get(), true,
-                                                     host::window_scaler::sharp);
+        parts.display =
+            host::make_surface_presenter(parts.window.get(), true, host::window_scaler::sharp);
         host_ = std::make_unique<host::window_host>(options_, *model, std::move(parts),
                                                     std::nullopt, host::virtual_sticks{}, nullptr);
         host_->open_devices();
@@ -129,8 +131,8 @@ class WindowHost : public ::testing::Test {
             return l.rfind("Devices (", 0) == 0;
         });
         std::vector<std::string> list;
-        for (auto it = first == lines.end() ? first : first + 1;
-             it != lines.end() && !it->empty(); ++it)
+        for (auto it = first == lines.end() ? first : first + 1; it != lines.end() && !it->empty();
+             ++it)
             list.push_back(*it);
         return list;
     }
@@ -285,6 +287,56 @@ TEST_F(WindowHost, EachStickTakesTheNextDeviceNeverTheOthers) {
     device("0 stick 0 0 0 0\n", false, " three");
     events(0);
     EXPECT_EQ(device_list(), (list{" A 0 " + one, "   1 " + two, " B 2 " + three}));
+}
+
+// Everything the panel has for two gamepads, or one with the legend of
+// where its controls go, with a program running (every axis with figures,
+// both sticks with trails) and a device more present: every line has its
+// row in the panel of the default window.
+TEST_F(WindowHost, EveryLineOfThePanelIsInThePanel) {
+    const struct {
+        const char* what;
+        bool second_pad;
+    } rows[] = {{"one gamepad and its legend", false}, {"two gamepads", true}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        devices_.clear();
+        device("0 stick 0.5 -0.5 0.25 0\n0 press 1 2 3 4 5 6\n0 hat 1 left\n", true, " A");
+        device("0 stick 0 0 0 0\n", true, " B");
+        device("0 stick 0 0 0 0\n", false, " C");
+        options_.joystick_b_name = r.second_pad ? "B" : "";
+        open();
+        // A second of samples: both sticks turned round, the rumble asked.
+        host::port_inspector in;
+        for (int i = 0; i <= 70; ++i) {
+            const double a = i * 2 * 3.14159265358979323846 / 70;
+            platform::game_port_input p;
+            p.plugged = true;
+            const std::int32_t x = host::count_from_position(std::cos(a));
+            const std::int32_t y = host::count_from_position(std::sin(a));
+            p.counts = {x, y, y, x};
+            in.sample(static_cast<std::uint64_t>(i) * 1'000'000 / 70, p, 0xF0);
+        }
+        host_->inspect_with(&in, nullptr, nullptr);
+        alt_key(SDLK_4, SDL_SCANCODE_4);
+        const std::vector<std::string>& lines = access::panel(*host_);
+        std::vector<std::string> wanted, shown;
+        for (const std::string& l : lines)
+            if (!l.empty())
+                wanted.push_back(l);
+        for (const std::string& l : host::panel_text_rows(lines, host::panel_rows_at(720)))
+            if (!l.empty())
+                shown.push_back(l);
+        EXPECT_EQ(shown, wanted);
+        // The last sections are there: the device list and the trails.
+        EXPECT_NE(std::find(shown.begin(), shown.end(), "   2 TestManette virtual stick C"),
+                  shown.end());
+        EXPECT_EQ(shown.back().size(), 2 + 17 + 2 + 17u) << shown.back();
+        for (const std::string& l : lines)
+            EXPECT_LE(l.size(), static_cast<std::size_t>(host::panel_text_columns)) << l;
+        host_->inspect_with(nullptr, nullptr, nullptr);
+        host_.reset();
+    }
 }
 
 }  // namespace

@@ -441,9 +441,9 @@ failure_held)
     start_display
     launch --virtual-joystick "$work/vj" --video vga
     wait_title "TestManette - ended with exit code 1: press a key to close" 10
-    # The text screen's 720x400 and the panel beside it, 320 wide below 720.
+    # The text screen's 720x400 and the panel beside it, 640 wide below 720.
     xdotool windowmove "$window" 0 0 2>/dev/null || fail "the window was not moved"
-    xdotool windowsize --sync "$window" 1040 400 2>/dev/null || fail "the window was not resized"
+    xdotool windowsize --sync "$window" 1360 400 2>/dev/null || fail "the window was not resized"
     wait_for "$work/fatal.png" 10 "720x400+0+0"
     kill -0 "$app_pid" 2>/dev/null || fail "the window closed before a key was pressed"
     key Return
@@ -592,7 +592,7 @@ held_hint)
     start_display 1600x900
     launch --scale 3 --aspect on --video no-320x200 --virtual-joystick "$work/vj"
     wait_title "TestManette - ended with exit code 1: press a key to close" 10
-    wait_geometry 1280x720 10
+    wait_geometry 1600x720 10
     wait_for "$work/held.png" 10 "320x$rows+960+0"
     grep -qF "testmanette: $line" "$work/app.err" || fail "the English line is not on standard error"
     key space
@@ -658,7 +658,7 @@ desktop_scale)
 
 inspector_panel)
     # --inspect at --scale 3: the tester's 960x720 and the panel beside it,
-    # 320x720, pixel for pixel. Its device lines are PANEL_PICTURE's for the
+    # 640x720, pixel for pixel. Its device lines are PANEL_PICTURE's for the
     # stick as it is: at rest, then moved with button 2 and hat 1 (frame 700,
     # 10 s after the window opened, long after the panel first shows).
     printf '0 stick 0 0 0 0\n700 stick -1 0.5 0 0\n700 press 2\n700 hat 1 up\n' >"$work/vj"
@@ -676,14 +676,14 @@ inspector_panel)
     distinct "$work/rest.png" "$work/moved.png"
     start_display 1600x900
     launch --scale 3 --aspect on --inspect --virtual-joystick "$work/vj" --record "$work/rec.script"
-    wait_geometry 1280x720 10
+    wait_geometry 1600x720 10
     wait_for "$work/rest.png" 10 "320x$rows+960+0"
     # Alt+I hides it, the window shrinking to the tester's size, and shows it
     # again; neither is a key of the program's (the recording has none).
     key alt+i
     wait_geometry 960x720 10
     key alt+i
-    wait_geometry 1280x720 10
+    wait_geometry 1600x720 10
     wait_for "$work/rest.png" 10 "320x$rows+960+0"
     key Return
     wait_for "$work/moved.png" 20 "320x$rows+960+0"
@@ -693,7 +693,7 @@ inspector_panel)
     [[ $keys == "key enter key esc " ]] || fail "the program got the keys: $keys"
     # Through SDL's renderer the panel is the same, pixel for pixel.
     launch --scale 3 --aspect on --inspect --virtual-joystick "$work/vj" --renderer software
-    wait_geometry 1280x720 10
+    wait_geometry 1600x720 10
     wait_for "$work/rest.png" 10 "320x$rows+960+0"
     kill -INT "$app_pid"
     finish_with 130
@@ -718,10 +718,10 @@ SC
     wait_for "$work/headless.png" 10
     finish_with 0
     mv "$work/window.png" "$work/without.png"
-    # Below 720 pixels the panel keeps its 320 columns of pixels and shows
+    # Below 720 pixels the panel keeps its 640 columns of pixels and shows
     # the rows that fit (12 at 200): its text stays the font's own size.
     launch --script "$work/window.script" --inspect
-    wait_geometry 640x200 10
+    wait_geometry 960x200 10
     wait_for "$work/headless.png" 10 320x200+0+0
     finish_with 0
     [[ $(differing "$work/window.png" "$work/headless.png") == 0 ]] ||
