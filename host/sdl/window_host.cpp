@@ -10,6 +10,7 @@
 #include "host/common/gamepad.h"
 #include "host/common/stop_signal.h"
 #include "host/png/png_file.h"
+#include "host/sdl/device_choice.h"
 
 namespace host {
 
@@ -40,25 +41,6 @@ bool write_shot(const output_place& place, const rgb_image& image, std::string* 
 bool is_modifier(SDL_Scancode k) {
     return (k >= SDL_SCANCODE_LCTRL && k <= SDL_SCANCODE_RGUI) || k == SDL_SCANCODE_CAPSLOCK ||
            k == SDL_SCANCODE_NUMLOCKCLEAR || k == SDL_SCANCODE_SCROLLLOCK || k == SDL_SCANCODE_MODE;
-}
-
-// Stick A: --joystick, or the first of two virtual devices when it names none.
-joystick_choice choice_of_a(const launch_options& options, const virtual_sticks& sticks) {
-    joystick_choice choice{options.joystick_index, options.joystick_name};
-    if (!choice.index && choice.name.empty() && sticks.a != nullptr && sticks.b != nullptr)
-        choice.name = sticks.a->name();
-    return choice;
-}
-
-// Stick B: --joystick-b, or the second virtual device; nullopt for one stick.
-std::optional<joystick_choice> choice_of_b(const launch_options& options,
-                                           const virtual_sticks& sticks) {
-    if (!options.two_sticks())
-        return std::nullopt;
-    joystick_choice choice{options.joystick_b_index, options.joystick_b_name};
-    if (!choice.index && choice.name.empty() && sticks.b != nullptr)
-        choice.name = sticks.b->name();
-    return choice;
 }
 
 std::string cut_to(std::string s, std::size_t columns) {
@@ -401,22 +383,10 @@ void window_host::window_key(keyboard_input::verdict v) {
         toggle_fullscreen();
     else if (v == keyboard_input::verdict::toggle_inspector)
         toggle_inspector();
-    else if (v == keyboard_input::verdict::next_device_a)
-        ports_.take_next(0, stderr);
-    else if (v == keyboard_input::verdict::next_device_b)
-        ports_.take_next(1, stderr);
-    else if (v == keyboard_input::verdict::rumble_length)
-        rumble_.next_length();
-    else if (v == keyboard_input::verdict::rumble_weak)
-        rumble_.send(ports_, joystick_port::rumble_motors::weak);
-    else if (v == keyboard_input::verdict::rumble_strong)
-        rumble_.send(ports_, joystick_port::rumble_motors::strong);
-    else if (v == keyboard_input::verdict::rumble_both)
-        rumble_.send(ports_, joystick_port::rumble_motors::both);
-    else if (v == keyboard_input::verdict::rumble_triggers)
-        rumble_.send(ports_, joystick_port::rumble_motors::triggers);
     else if (v == keyboard_input::verdict::map_pad)
         start_or_stop_mapping();
+    else if (!take_device_key(v, ports_, stderr))
+        rumble_.take(v, ports_);
 }
 
 // The close button and the window's need to be drawn again.
@@ -590,7 +560,7 @@ void window_host::refresh_panel() {
             devices.push_back(ports_.b()->view());
         for (std::size_t k = 0; k < devices.size(); ++k) {
             devices[k].updates = lead_updates(k);
-            devices[k].rumble = rumble_.answers[k];
+            devices[k].rumble = rumble_.answer(k);
         }
     }
     panel_.lines.clear();
@@ -629,9 +599,7 @@ void window_host::refresh_panel() {
     // Every device present, and which stick has it.
     if (choice_.driving() == input_choice::driver::live) {
         panel_.lines.emplace_back();
-        panel_.lines.push_back(ports_.b() != nullptr ? "Devices (left Alt+D: A, Alt+F: B)"
-                                                     : "Devices (left Alt+D: the next)");
-        for (std::string& line : device_list_lines(ports_, panel_text_columns))
+        for (std::string& line : device_choice_lines(ports_, panel_text_columns))
             panel_.lines.push_back(std::move(line));
     }
     // The sticks' trails last, at the foot of the panel's second column.

@@ -52,6 +52,7 @@
 #include "host/sdl/joysticks.h"
 #include "host/sdl/keyboard.h"
 #include "host/sdl/pad_mapper.h"
+#include "host/sdl/rumble.h"
 #include "host/sdl/status.h"
 #include "host/sdl/virtual_joystick.h"
 #include "host/sticks/stick_models.h"
@@ -193,26 +194,7 @@ class window_host final : public launch_host {
     std::array<update_timing, 2> updates_{};
     std::array<SDL_JoystickID, 2> timed_{-1, -1};
     Uint64 (*sdl_ticks_)() = SDL_GetTicks64;  // SDL's clock, which stamps the events
-    // The rumble test (left Alt+1 to 5): its length, and each lead's answer
-    // to the last request, for the inspector.
-    struct rumble_test {
-        static constexpr std::uint32_t lengths_ms[] = {250, 500, 1000, 2000, 5000};
-        std::size_t length = 1;
-        std::array<std::string, 2> answers{};
-        void next_length() {
-            length = (length + 1) % std::size(lengths_ms);
-            char text[48];
-            std::snprintf(text, sizeof text, "length now %u.%02u s", lengths_ms[length] / 1000,
-                          lengths_ms[length] % 1000 / 10);
-            answers.fill(text);
-        }
-        void send(const port_leads& ports, joystick_port::rumble_motors motors) {
-            answers[0] = ports.a().rumble(motors, lengths_ms[length]);
-            if (ports.b() != nullptr)
-                answers[1] = ports.b()->rumble(motors, lengths_ms[length]);
-        }
-    };
-    rumble_test rumble_{};
+    rumble_test rumble_{};                    // left Alt+1 to 5
     // The guided mapping of stick A's device (left Alt+M), and what the
     // last one came to, for the inspector.
     pad_mapper mapper_{};
