@@ -2,7 +2,9 @@
 // The program's wasm is in the page gzipped and in base64, in an element the
 // browser keeps as text: decoding and inflating it is quick, where the same
 // bytes in a JavaScript string would be parsed as code first, and the page is
-// the smaller. This runs at the top of the page, so the wasm compiles, as it
+// the smaller. The gzipped bytes are inflated from a Response's body, which
+// the page reads in its own process: a Blob's stream is read through the
+// browser's, chunk by chunk, and took twice as long. This runs at the top of the page, so the wasm compiles, as it
 // is inflated, while the browser parses the rest of the page and
 // emscripten's JavaScript; tmProgram.use(Module) then has the runtime take
 // the compiled module when it asks for it.
@@ -17,7 +19,7 @@ const tmProgram = (() => {
     for (let i = 0; i < binary.length; ++i)
       gzipped[i] = binary.charCodeAt(i);
   }
-  const wasm = new Blob([gzipped]).stream().pipeThrough(new DecompressionStream("gzip"));
+  const wasm = new Response(gzipped).body.pipeThrough(new DecompressionStream("gzip"));
   const compiled = WebAssembly.compileStreaming(
       new Response(wasm, {headers: {"Content-Type": "application/wasm"}}));
   compiled.catch(() => {});  // reported when the runtime asks for it

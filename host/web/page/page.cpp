@@ -481,6 +481,23 @@ extern "C" int memcmp(const void* a, const void* b, std::size_t n) {
     return host::compare_bytes(a, b, n);
 }
 
+// The page's memset, memcpy and memmove: one bulk-memory instruction each. The C
+// library that emscripten links into a program optimised for size stores a byte
+// at a time, and its calloc clears with it: the video card's megabytes, made when
+// the tester first draws, took milliseconds of the time to the first frame.
+extern "C" void* memset(void* to, int value, std::size_t n) {
+    __builtin_memset(to, value, n);
+    return to;
+}
+extern "C" void* memcpy(void* __restrict to, const void* __restrict from, std::size_t n) {
+    __builtin_memcpy(to, from, n);
+    return to;
+}
+extern "C" void* memmove(void* to, const void* from, std::size_t n) {
+    __builtin_memmove(to, from, n);
+    return to;
+}
+
 // The page passes its URL's choices as the launcher's options, once it has
 // checked them against what the program offers.
 int main(int argc, char** argv) {
