@@ -498,49 +498,82 @@ extern "C" void* memmove(void* to, const void* from, std::size_t n) {
     return to;
 }
 
+namespace host {
+namespace {
+
+// The run's options and host, made by main before the run starts.
+struct page_run {
+    launch_options options;
+    std::optional<page_host> page;
+};
+page_run the_run;
+
 // The page passes its URL's choices as the launcher's options, once it has
-// checked them against what the program offers.
-int main(int argc, char** argv) {
-    if (tm_catalogue(host::page_catalogue_json().c_str()) == 0)
-        return host::exit_usage;  // the page has said what is wrong and how to go on
-    host::launch_options options;
+// checked them against what the program offers. 0 when the run can start.
+int prepare_run(int argc, char** argv, page_run& run) {
+    if (tm_catalogue(page_catalogue_json().c_str()) == 0)
+        return exit_usage;  // the page has said what is wrong and how to go on
+    launch_options& options = run.options;
     try {
-        options = host::parse_options(argc, argv);
-    } catch (const host::usage_error& e) {
+        options = parse_options(argc, argv);
+    } catch (const usage_error& e) {
         std::fprintf(stderr, "testmanette: %s\n", e.what());
-        tm_finished(host::exit_usage, host::exit_code_meaning(host::exit_usage).c_str());
-        return host::exit_usage;
+        tm_finished(exit_usage, exit_code_meaning(exit_usage).c_str());
+        return exit_usage;
     }
     options.dos_directory = "/testmanette";  // where the picture is embedded
     tm_choices(options.stick.c_str(), options.video.profile.c_str());
 
-    const host::stick_model* model = host::chosen_stick_model(options, stderr);
-    std::optional<host::script> replay;
-    if (model == nullptr || host::load_played_script(options, replay, stderr) != 0) {
-        tm_finished(host::exit_usage, host::exit_code_meaning(host::exit_usage).c_str());
-        return host::exit_usage;
+    const stick_model* model = chosen_stick_model(options, stderr);
+    std::optional<script> replay;
+    if (model == nullptr || load_played_script(options, replay, stderr) != 0) {
+        tm_finished(exit_usage, exit_code_meaning(exit_usage).c_str());
+        return exit_usage;
     }
     // The page has nowhere to put a shot or a dump.
     if (replay) {
-        if (std::optional<host::script_event> bad = host::first_line_outside(
-                *replay, {host::script_command::counts, host::script_command::stick,
-                          host::script_command::lines, host::script_command::press,
-                          host::script_command::release, host::script_command::hat,
-                          host::script_command::key, host::script_command::unplug,
-                          host::script_command::plug})) {
+        if (std::optional<script_event> bad = first_line_outside(
+                *replay, {script_command::counts, script_command::stick, script_command::lines,
+                          script_command::press, script_command::release, script_command::hat,
+                          script_command::key, script_command::unplug, script_command::plug})) {
             std::fprintf(stderr, "%s:%zu: the page replays no shot or dump lines\n",
                          replay->source.c_str(), bad->line);
-            tm_finished(host::exit_usage, host::exit_code_meaning(host::exit_usage).c_str());
-            return host::exit_usage;
+            tm_finished(exit_usage, exit_code_meaning(exit_usage).c_str());
+            return exit_usage;
         }
     }
-    host::page_host page(options, *model, std::move(replay));
-    host::inspected_page = &page;
-    int code = host::run_program(options, page);
+    run.page.emplace(options, *model, std::move(replay));
+    return 0;
+}
+
+// After the run.
+void end_run(const page_host& page, int code) {
     if (!page.finished())
-        tm_finished(code, host::exit_code_meaning(code).c_str());
+        tm_finished(code, exit_code_meaning(code).c_str());
     tm_inspect();  // the last figures stay for the panel
-    host::inspected_page = nullptr;
+    inspected_page = nullptr;
     std::fflush(stdout);
+}
+
+}  // namespace
+}  // namespace host
+
+// main prepares the run and returns; the page's script then starts the run
+// with tm_run. At each sleep the program's stack is unwound into the browser
+// and wound up again from its bottom: a small function there, not main with
+// all the code that reads the choices, which then cost a good part of every
+// frame.
+int main(int argc, char** argv) {
+    return host::prepare_run(argc, argv, host::the_run);
+}
+
+// The run main prepared; nothing when it refused to start one. Its code.
+extern "C" EMSCRIPTEN_KEEPALIVE int tm_run() {
+    if (!host::the_run.page)
+        return host::exit_usage;
+    host::page_host& page = *host::the_run.page;
+    host::inspected_page = &page;
+    const int code = host::run_program(host::the_run.options, page);
+    host::end_run(page, code);
     return code;
 }
