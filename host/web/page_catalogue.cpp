@@ -11,14 +11,25 @@ namespace host {
 
 namespace {
 
-std::string json_string(std::string_view text) {
-    std::string s = "\"";
+// `text` as a JSON string, at the end of `out`. The characters go onto the
+// caller's string, in a function of their own (not inlined): in the page,
+// exceptions are JavaScript's, and while a string of this function's own was
+// alive each character appended was a call out to JavaScript and back,
+// thousands of them before the first frame.
+[[gnu::noinline]] void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
     for (char c : text) {
         if (c == '"' || c == '\\')
-            s += '\\';
-        s += c;
+            out += '\\';
+        out += c;
     }
-    return s + '"';
+    out += '"';
+}
+
+std::string json_string(std::string_view text) {
+    std::string s;
+    append_json_string(s, text);
+    return s;
 }
 
 constexpr pad_axis standard_axes[] = {pad_axis::left_x, pad_axis::left_y, pad_axis::right_x,
