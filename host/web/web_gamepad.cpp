@@ -79,24 +79,32 @@ controller_state controller_from_browser_pad(const std::optional<browser_gamepad
     return s;
 }
 
-std::optional<browser_gamepad> browser_gamepad_from_numbers(std::span<const double> n) {
+bool browser_gamepad_from_numbers(std::span<const double> n, browser_gamepad& pad) {
     auto count = [](double v) -> std::optional<std::size_t> {
         if (!std::isfinite(v) || v < 0 || v > 64 || v != std::floor(v))
             return std::nullopt;
         return static_cast<std::size_t>(v);
     };
     if (n.size() < 3)
-        return std::nullopt;
+        return false;
     std::optional<std::size_t> axes = count(n[1]), buttons = count(n[2]);
     if (!axes || !buttons || n.size() != 3 + *axes + 2 * *buttons)
-        return std::nullopt;
-    browser_gamepad pad;
+        return false;
     pad.standard = n[0] != 0;
     pad.axes.assign(n.begin() + 3, n.begin() + 3 + static_cast<std::ptrdiff_t>(*axes));
+    pad.button_values.resize(*buttons);
+    pad.button_pressed.resize(*buttons);
     for (std::size_t b = 0; b < *buttons; ++b) {
-        pad.button_values.push_back(n[3 + *axes + 2 * b]);
-        pad.button_pressed.push_back(n[3 + *axes + 2 * b + 1] != 0);
+        pad.button_values[b] = n[3 + *axes + 2 * b];
+        pad.button_pressed[b] = n[3 + *axes + 2 * b + 1] != 0;
     }
+    return true;
+}
+
+std::optional<browser_gamepad> browser_gamepad_from_numbers(std::span<const double> n) {
+    browser_gamepad pad;
+    if (!browser_gamepad_from_numbers(n, pad))
+        return std::nullopt;
     return pad;
 }
 

@@ -41,5 +41,8 @@ controller_state controller_from_browser_pad(const std::optional<browser_gamepad
 // of axes, the number of buttons, the axes, then a value and a pressed flag
 // (0 or 1) per button. nullopt when the numbers do not make such a pad.
 std::optional<browser_gamepad> browser_gamepad_from_numbers(std::span<const double> numbers);
+// The same into `pad`, whose vectors are reused (the page reads a pad every
+// frame); false, and `pad` left as it was, when the numbers make no pad.
+bool browser_gamepad_from_numbers(std::span<const double> numbers, browser_gamepad& pad);
 
 }  // namespace host

@@ -246,22 +246,26 @@ class page_host final : public launch_host {
         polled_ = true;
         polled_frame_ = frame;
 
-        std::vector<platform::keystroke> typed;
+        // What a frame holds is kept in members, not locals: a local with a
+        // destructor held across a call that can throw makes the call go out
+        // to JavaScript and back (emscripten's exceptions), a dozen a frame.
+        typed_.clear();
         std::array<char, 256> line{};
         while (tm_take_key(line.data(), static_cast<int>(line.size())) != 0) {
             if (auto e = parse_dom_key_event(line.data()))
-                keyboard_.take(*e, now, typed);
+                keyboard_.take(*e, now, typed_);
         }
-        keyboard_.repeat(now, typed);
-        choice_.take_frame(*m_, frame, typed, [this] {
+        keyboard_.repeat(now, typed_);
+        choice_.take_frame(*m_, frame, typed_, [this] {
             live_sticks live;
             live.a = read_pad(0);
             if (sticks_ == 2)
                 live.b = read_pad(1);
             return live;
         });
-        if (std::string lines = recorder_.take(); !lines.empty())
-            tm_record(lines.c_str());
+        recorded_ = recorder_.take();
+        if (!recorded_.empty())
+            tm_record(recorded_.c_str());
         const script_runner* replay = choice_.replay();
         if (replay != nullptr && replay->finished() && !replay_ended_) {
             replay_ended_ = true;
@@ -392,11 +396,20 @@ class page_host final : public launch_host {
             return r.controller;
         r.count = std::max(count, 0);
         const auto k = static_cast<std::size_t>(slot);
+        // Into the pad last read, whose vectors are reused: no pad made and
+        // destroyed each frame the pad moves.
         auto& pad = pads_[k];
-        pad = count < 0 ? std::nullopt
-                        : browser_gamepad_from_numbers(
-                              std::span<const double>(r.numbers.data(), r.numbers.size())
-                                  .first(static_cast<std::size_t>(count)));
+        if (count < 0) {
+            pad.reset();
+        } else {
+            if (!pad)
+                pad.emplace();
+            if (!browser_gamepad_from_numbers(
+                    std::span<const double>(r.numbers.data(), r.numbers.size())
+                        .first(static_cast<std::size_t>(count)),
+                    *pad))
+                pad.reset();
+        }
         raw_[k].reset();
         if (pad && r.numbers[0] == 2) {
             pad->standard = false;
@@ -443,6 +456,8 @@ class page_host final : public launch_host {
     bool replay_ended_ = false;
     bool sweep_said_ = false;
     web_keyboard keyboard_{};
+    std::vector<platform::keystroke> typed_;  // this frame's, for the machine
+    std::string recorded_;                    // this frame's lines of the recording
     display_picture picture_{};
 };
 

@@ -99,4 +99,19 @@ TEST(BrowserGamepad, ReadsThePagesNumbersAndRefusesMalformedOnes) {
         EXPECT_FALSE(host::browser_gamepad_from_numbers(b)) << b.size() << " numbers";
 }
 
+TEST(BrowserGamepad, AReusedPadIsTheNewNumbersOnly) {
+    host::browser_gamepad pad;
+    const std::vector<double> big{0, 3, 3, 0.1, 0.2, 0.3, 1.0, 1, 0.5, 1, 0.0, 0};
+    ASSERT_TRUE(host::browser_gamepad_from_numbers(big, pad));
+    const std::vector<double> small{1, 1, 1, -0.5, 0.0, 0};
+    ASSERT_TRUE(host::browser_gamepad_from_numbers(small, pad));
+    EXPECT_TRUE(pad.standard);
+    EXPECT_EQ(pad.axes, (std::vector<double>{-0.5}));
+    EXPECT_EQ(pad.button_values, (std::vector<double>{0.0}));
+    EXPECT_EQ(pad.button_pressed, (std::vector<bool>{false}));
+    // Numbers that make no pad leave it as it was.
+    EXPECT_FALSE(host::browser_gamepad_from_numbers(std::vector<double>{1, 2, 0, 0.5}, pad));
+    EXPECT_EQ(pad.axes, (std::vector<double>{-0.5}));
+}
+
 }  // namespace
