@@ -1,7 +1,9 @@
 #include "host/common/recorder.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 
 #include "host/common/script.h"
 #include "platform/chaine_texte.h"
@@ -14,33 +16,33 @@ bool same_key(const std::optional<platform::keystroke>& a, platform::keystroke b
     return a && a->scan == b.scan && a->character == b.character;
 }
 
-std::string stick_arguments(const controller_state& s) {
-    std::string text;
-    for (const std::optional<double>& axis : s.axes) {
-        text += ' ';
-        text += script_position(axis);
+// script_position's word appended to `out`. Here and in controller() the
+// text is built in place, with no string of its own held across a call: in
+// the page each such call that can throw goes out to JavaScript and back.
+void append_script_position(std::string& out, std::optional<double> p) {
+    if (!p) {
+        out += '-';
+        return;
     }
-    return text;
-}
-
-}  // namespace
-
-std::string script_position(std::optional<double> p) {
-    if (!p)
-        return "-";
     // The middle of the count's step, so that the decimals below cannot move
     // the count: six of them are off by less than 0.0003 of a read.
     std::int32_t count = count_from_position(*p);
     double v = 2.0 * (count - count_at_stop) / count_span - 1.0;
     char text[24] = {};
     std::snprintf(text, sizeof text, "%.6f", v);
-    std::string s = text;
+    std::string_view s(text);
     while (s.back() == '0')
-        s.pop_back();
+        s.remove_suffix(1);
     if (s.back() == '.')
-        s.pop_back();
-    if (s == "-0")
-        s = "0";
+        s.remove_suffix(1);
+    out += s == "-0" ? std::string_view("0") : s;
+}
+
+}  // namespace
+
+std::string script_position(std::optional<double> p) {
+    std::string s;
+    append_script_position(s, p);
     return s;
 }
 
@@ -71,7 +73,9 @@ input_recorder::input_recorder(std::string_view stick_model) {
 }
 
 void input_recorder::line(std::uint64_t frame, std::string_view command) {
-    pending_ += std::to_string(frame);
+    char digits[24];
+    char* last = std::to_chars(std::begin(digits), std::end(digits), frame).ptr;
+    pending_.append(digits, static_cast<std::size_t>(last - digits));
     pending_ += ' ';
     pending_ += command;
     pending_ += '\n';
@@ -87,36 +91,38 @@ void input_recorder::controller(std::uint64_t frame, const controller_state& s) 
     if ((!started_ && s.plugged) || (started_ && s.plugged && !last_.plugged))
         line(frame, "plug");
 
-    std::string stick = stick_arguments(s);
-    if (!started_ || stick != last_stick_)
-        line(frame, std::string("stick").append(stick));
-    last_stick_ = stick;
+    command_ = "stick";
+    for (const std::optional<double>& axis : s.axes) {
+        command_ += ' ';
+        append_script_position(command_, axis);
+    }
+    if (!started_ || command_ != last_stick_)
+        line(frame, command_);
+    last_stick_.swap(command_);
 
     // The button numbers are single digits (1..6).
-    std::string down = "press";
-    std::string up = "release";
-    for (std::size_t b = 0; b < s.buttons.size(); ++b) {
-        bool was = started_ && last_.buttons[b];
-        char number[3] = {' ', static_cast<char>('1' + b), '\0'};
-        if (s.buttons[b] && !was)
-            down.append(number);
-        if (!s.buttons[b] && was)
-            up.append(number);
+    for (const bool down : {true, false}) {
+        command_ = down ? "press" : "release";
+        const std::size_t bare = command_.size();
+        for (std::size_t b = 0; b < s.buttons.size(); ++b) {
+            bool was = started_ && last_.buttons[b];
+            char number[3] = {' ', static_cast<char>('1' + b), '\0'};
+            if (down ? s.buttons[b] && !was : !s.buttons[b] && was)
+                command_.append(number);
+        }
+        if (command_.size() > bare)
+            line(frame, command_);
     }
-    if (down.size() > std::string_view("press").size())
-        line(frame, down);
-    if (up.size() > std::string_view("release").size())
-        line(frame, up);
 
     for (std::size_t h = 0; h < s.hats.size(); ++h) {
         hat_position was = started_ ? last_.hats[h] : hat_position::centre;
         if (s.hats[h] == was)
             continue;
-        std::string command = "hat ";
-        command.push_back(static_cast<char>('1' + h));
-        command.push_back(' ');
-        command.append(hat_name(s.hats[h]));
-        line(frame, command);
+        command_ = "hat ";
+        command_.push_back(static_cast<char>('1' + h));
+        command_.push_back(' ');
+        command_.append(hat_name(s.hats[h]));
+        line(frame, command_);
     }
 
     if ((!started_ && !s.plugged) || (started_ && !s.plugged && last_.plugged))

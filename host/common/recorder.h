@@ -55,7 +55,8 @@ class input_recorder final : public input_record {
     std::string pending_;
     bool started_ = false;
     controller_state last_{};
-    std::string last_stick_;
+    std::string last_stick_;  // the last "stick" line's command
+    std::string command_;     // the command being made, kept for its room
 };
 
 // The recording as a file. The lines go into a temporary file as they come,
