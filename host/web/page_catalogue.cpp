@@ -26,12 +26,6 @@ namespace {
     out += '"';
 }
 
-std::string json_string(std::string_view text) {
-    std::string s;
-    append_json_string(s, text);
-    return s;
-}
-
 constexpr pad_axis standard_axes[] = {pad_axis::left_x, pad_axis::left_y, pad_axis::right_x,
                                       pad_axis::right_y};
 
@@ -48,64 +42,86 @@ std::string standard_button_reaches(const stick_model& model, std::size_t index)
     return pad_axis_reaches(model, index == 6 ? pad_axis::left_trigger : pad_axis::right_trigger);
 }
 
-template <typename F>
-std::string json_list(std::size_t count, F item) {
-    std::string s = "[";
-    for (std::size_t i = 0; i < count; ++i)
-        s += (i == 0 ? "" : ",") + item(i);
-    return s + "]";
+// The JSON is appended to the one string, by functions that hold no string
+// or vector of their own across the appends (the same reason as above).
+[[gnu::noinline]] void append_legend_json(std::string& out,
+                                          const std::vector<legend_line>& legend) {
+    out += '[';
+    for (std::size_t i = 0; i < legend.size(); ++i) {
+        out += i == 0 ? "{\"control\":" : ",{\"control\":";
+        append_json_string(out, legend[i].control);
+        out += ",\"reaches\":";
+        append_json_string(out, legend[i].reaches);
+        out += ",\"on_port\":";
+        out += legend[i].on_port ? "true}" : "false}";
+    }
+    out += ']';
 }
-
-}  // namespace
-
-namespace {
 
 // A model as the page has it: its name, summary, legend, and where each
 // control of the standard numbering arrives.
-std::string model_json(const stick_model& model) {
-    const std::vector<legend_line> legend = gamepad_legend(model);
-    return "{\"name\":" + json_string(model.name) + ",\"summary\":" + json_string(model.summary) +
-           ",\"legend\":" +
-           json_list(legend.size(),
-                     [&](std::size_t i) {
-                         return "{\"control\":" + json_string(legend[i].control) +
-                                ",\"reaches\":" + json_string(legend[i].reaches) +
-                                ",\"on_port\":" + (legend[i].on_port ? "true" : "false") + "}";
-                     }) +
-           ",\"buttons\":" +
-           json_list(
-               standard_buttons,
-               [&](std::size_t i) { return json_string(standard_button_reaches(model, i)); }) +
-           ",\"axes\":" +
-           json_list(std::size(standard_axes),
-                     [&](std::size_t i) {
-                         return json_string(pad_axis_reaches(model, standard_axes[i]));
-                     }) +
-           "}";
+void append_model_json(std::string& out, const stick_model& model) {
+    out += "{\"name\":";
+    append_json_string(out, model.name);
+    out += ",\"summary\":";
+    append_json_string(out, model.summary);
+    out += ",\"legend\":";
+    append_legend_json(out, gamepad_legend(model));
+    out += ",\"buttons\":[";
+    for (std::size_t i = 0; i < standard_buttons; ++i) {
+        if (i != 0)
+            out += ',';
+        append_json_string(out, standard_button_reaches(model, i));
+    }
+    out += "],\"axes\":[";
+    for (std::size_t i = 0; i < std::size(standard_axes); ++i) {
+        if (i != 0)
+            out += ',';
+        append_json_string(out, pad_axis_reaches(model, standard_axes[i]));
+    }
+    out += "]}";
 }
 
 }  // namespace
 
 std::string page_catalogue_json() {
+    std::string s = "{\"sticks\":[";
     const auto models = stick_models();
-    std::string s = "{\"sticks\":" +
-                    json_list(models.size(), [&](std::size_t m) { return model_json(models[m]); });
-    s += ",\"leads\":" + json_list(2, [](std::size_t lead) {
-             return model_json(y_cable_lead(static_cast<int>(lead)));
-         });
+    for (std::size_t m = 0; m < models.size(); ++m) {
+        if (m != 0)
+            s += ',';
+        append_model_json(s, models[m]);
+    }
+    s += "],\"leads\":[";
+    for (int lead = 0; lead < 2; ++lead) {
+        if (lead != 0)
+            s += ',';
+        append_model_json(s, y_cable_lead(lead));
+    }
+    s += "],\"videos\":[";
     const auto videos = platform::adapter_profiles();
-    s += ",\"videos\":" + json_list(videos.size(), [&](std::size_t v) {
-             return "{\"name\":" + json_string(videos[v].name) +
-                    ",\"summary\":" + json_string(videos[v].summary) +
-                    ",\"faulty\":" + (videos[v].faulty ? "true" : "false") + "}";
-         });
-    s += ",\"buttons\":" + json_list(standard_buttons, [](std::size_t i) {
-             return json_string(standard_button_name(i));
-         });
-    s += ",\"axes\":" + json_list(std::size(standard_axes), [](std::size_t i) {
-             return json_string(pad_axis_name(standard_axes[i]));
-         });
-    return s + "}";
+    for (std::size_t v = 0; v < videos.size(); ++v) {
+        s += v == 0 ? "{\"name\":" : ",{\"name\":";
+        append_json_string(s, videos[v].name);
+        s += ",\"summary\":";
+        append_json_string(s, videos[v].summary);
+        s += ",\"faulty\":";
+        s += videos[v].faulty ? "true}" : "false}";
+    }
+    s += "],\"buttons\":[";
+    for (std::size_t i = 0; i < standard_buttons; ++i) {
+        if (i != 0)
+            s += ',';
+        append_json_string(s, standard_button_name(i));
+    }
+    s += "],\"axes\":[";
+    for (std::size_t i = 0; i < std::size(standard_axes); ++i) {
+        if (i != 0)
+            s += ',';
+        append_json_string(s, pad_axis_name(standard_axes[i]));
+    }
+    s += "]}";
+    return s;
 }
 
 }  // namespace host
