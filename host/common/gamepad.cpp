@@ -1,6 +1,8 @@
 #include "host/common/gamepad.h"
 
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 
 namespace host {
 
@@ -50,49 +52,77 @@ bool is_trigger(pad_axis a) {
     return a == pad_axis::left_trigger || a == pad_axis::right_trigger;
 }
 
-// The models that carry `part`, by name only.
-std::string model_names_carrying(controller_part part) {
-    std::string models;
-    for (const stick_model& m : stick_models())
-        if (!part_reaches(m, part).empty())
-            models += (models.empty() ? "" : ", ") + std::string(m.name);
-    return models;
-}
+// In this file the legend's text is appended in place, in functions that hold
+// no string of their own across the appends: in the page, exceptions are
+// JavaScript's, and each call made while such a string was alive went out to
+// JavaScript and back, hundreds of them at the start.
 
-// The models (and their types in the tester's menu) that carry `part`.
-std::string carried_by(controller_part part) {
-    std::string models;
+// The models that carry `part`, by name only, appended to `out`.
+void append_model_names_carrying(std::string& out, controller_part part) {
+    bool first = true;
     for (const stick_model& m : stick_models()) {
         if (part_reaches(m, part).empty())
             continue;
-        models += (models.empty() ? "" : ", ") + std::string(m.name) + " (type " +
-                  std::to_string(m.driver_type) + ")";
+        if (!first)
+            out += ", ";
+        first = false;
+        out += m.name;
     }
-    return models;
+}
+
+// The models (and their types in the tester's menu) that carry `part`, appended to `out`.
+void append_carried_by(std::string& out, controller_part part) {
+    bool first = true;
+    for (const stick_model& m : stick_models()) {
+        if (part_reaches(m, part).empty())
+            continue;
+        if (!first)
+            out += ", ";
+        first = false;
+        out += m.name;
+        out += " (type ";
+        char digits[16];
+        char* last = std::to_chars(std::begin(digits), std::end(digits), m.driver_type).ptr;
+        out.append(digits, static_cast<std::size_t>(last - digits));
+        out += ')';
+    }
+}
+
+[[gnu::noinline]] void fill_line(legend_line& l, const stick_model& model,
+                                 std::initializer_list<controller_part> parts,
+                                 std::string_view note) {
+    for (controller_part p : parts) {
+        std::string_view r = part_reaches(model, p);
+        if (r.empty())
+            continue;
+        if (!l.reaches.empty())
+            l.reaches += " and ";
+        l.reaches += r;
+    }
+    if (!l.reaches.empty()) {
+        l.on_port = true;
+        l.reaches += note;
+        return;
+    }
+    if (&model == &y_cable_lead(0) || &model == &y_cable_lead(1)) {
+        l.reaches = "not on a Y-cable, which carries two axes and two buttons a stick";
+        return;
+    }
+    append_model_names_carrying(l.other_models, *parts.begin());
+    if (model.name == "none") {
+        l.reaches = "nothing is plugged into the port";
+        return;
+    }
+    l.reaches = "not with ";
+    l.reaches += model.name;
+    l.reaches += "; with ";
+    append_carried_by(l.reaches, *parts.begin());
 }
 
 legend_line line_for(const stick_model& model, std::string control,
                      std::initializer_list<controller_part> parts, std::string_view note = {}) {
     legend_line l{std::move(control), {}, false, {}};
-    for (controller_part p : parts) {
-        std::string_view r = part_reaches(model, p);
-        if (r.empty())
-            continue;
-        l.reaches += (l.reaches.empty() ? "" : " and ") + std::string(r);
-    }
-    if (!l.reaches.empty()) {
-        l.on_port = true;
-        l.reaches += note;
-        return l;
-    }
-    if (&model == &y_cable_lead(0) || &model == &y_cable_lead(1)) {
-        l.reaches = "not on a Y-cable, which carries two axes and two buttons a stick";
-        return l;
-    }
-    std::string models = carried_by(*parts.begin());
-    l.other_models = model_names_carrying(*parts.begin());
-    l.reaches = model.name == "none" ? std::string("nothing is plugged into the port")
-                                     : "not with " + std::string(model.name) + "; with " + models;
+    fill_line(l, model, parts, note);
     return l;
 }
 
