@@ -57,8 +57,9 @@ bool is_trigger(pad_axis a) {
 // JavaScript's, and each call made while such a string was alive went out to
 // JavaScript and back, hundreds of them at the start.
 
-// The models that carry `part`, by name only, appended to `out`.
-void append_model_names_carrying(std::string& out, controller_part part) {
+// The models that carry `part`, by name, with their types in the tester's menu
+// if `with_type`, appended to `out`.
+void append_models_carrying(std::string& out, controller_part part, bool with_type) {
     bool first = true;
     for (const stick_model& m : stick_models()) {
         if (part_reaches(m, part).empty())
@@ -67,19 +68,8 @@ void append_model_names_carrying(std::string& out, controller_part part) {
             out += ", ";
         first = false;
         out += m.name;
-    }
-}
-
-// The models (and their types in the tester's menu) that carry `part`, appended to `out`.
-void append_carried_by(std::string& out, controller_part part) {
-    bool first = true;
-    for (const stick_model& m : stick_models()) {
-        if (part_reaches(m, part).empty())
+        if (!with_type)
             continue;
-        if (!first)
-            out += ", ";
-        first = false;
-        out += m.name;
         out += " (type ";
         char digits[16];
         char* last = std::to_chars(std::begin(digits), std::end(digits), m.driver_type).ptr;
@@ -108,7 +98,7 @@ void append_carried_by(std::string& out, controller_part part) {
         l.reaches = "not on a Y-cable, which carries two axes and two buttons a stick";
         return;
     }
-    append_model_names_carrying(l.other_models, *parts.begin());
+    append_models_carrying(l.other_models, *parts.begin(), false);
     if (model.name == "none") {
         l.reaches = "nothing is plugged into the port";
         return;
@@ -116,7 +106,7 @@ void append_carried_by(std::string& out, controller_part part) {
     l.reaches = "not with ";
     l.reaches += model.name;
     l.reaches += "; with ";
-    append_carried_by(l.reaches, *parts.begin());
+    append_models_carrying(l.reaches, *parts.begin(), true);
 }
 
 legend_line line_for(const stick_model& model, std::string control,
