@@ -73,15 +73,20 @@ launch() {
         exec "$launcher" --scale 1 --aspect off "$@" >"$work/app.out" 2>"$work/app.err"
     ) &
     app_pid=$!
+    await_window
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+}
+
+# await_window: the window of the launcher started as app_pid, in $window.
+await_window() {
     window=""
     for _ in $(seq 600); do
         window=$(xdotool search --name '^TestManette' 2>/dev/null | head -1)
-        [[ -n $window ]] && break
+        [[ -n $window ]] && return 0
         kill -0 "$app_pid" 2>/dev/null || fail "the launcher ended before its window showed"
         sleep 0.05
     done
-    [[ -n $window ]] || fail "no window"
-    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    fail "no window"
 }
 
 key() { xdotool windowfocus --sync "$window" key "$1" 2>/dev/null || fail "key $1 not sent"; }
@@ -643,13 +648,7 @@ desktop_scale)
             GDK_SCALE=2 exec "$launcher" "${args[@]}" >"$work/app.out" 2>"$work/app.err"
         ) &
         app_pid=$!
-        window=""
-        for _ in $(seq 600); do
-            window=$(xdotool search --name '^TestManette' 2>/dev/null | head -1)
-            [[ -n $window ]] && break
-            sleep 0.05
-        done
-        [[ -n $window ]] || fail "no window"
+        await_window
         wait_geometry "${want#* }" 10
         kill -INT "$app_pid"
         finish_with 130
