@@ -22,7 +22,7 @@ set_source_files_properties(host/web/compare_bytes.cpp PROPERTIES COMPILE_OPTION
 
 # The program: emscripten's JavaScript and the wasm beside it, which make_page.py then puts in
 # the one page with the shell's HTML.
-add_library(tm_page_main OBJECT host/web/page/page.cpp)
+add_library(tm_page_main OBJECT host/web/page/page.cpp host/web/page/memory_functions.cpp)
 target_include_directories(tm_page_main PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tm_page_main PRIVATE -fexceptions -O2 -msimd128 -mbulk-memory)
 target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_app tm_machine)
