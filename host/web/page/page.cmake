@@ -22,7 +22,8 @@ set_source_files_properties(host/web/compare_bytes.cpp PROPERTIES COMPILE_OPTION
 
 # The program: emscripten's JavaScript and the wasm beside it, which make_page.py then puts in
 # the one page with the shell's HTML.
-add_library(tm_page_main OBJECT host/web/page/page.cpp host/web/page/memory_functions.cpp)
+add_library(tm_page_main OBJECT host/web/page/page.cpp host/web/page/memory_functions.cpp
+                                host/web/page/zeroed_calloc.cpp)
 target_include_directories(tm_page_main PRIVATE ${CMAKE_SOURCE_DIR})
 target_compile_options(tm_page_main PRIVATE -fexceptions -O2 -msimd128 -mbulk-memory)
 target_link_libraries(tm_page_main PRIVATE tm_web tm_host_common tm_sticks tm_app tm_machine)
@@ -91,6 +92,13 @@ if(BUILD_TESTING)
     set(TM_NATIVE_LAUNCHER ${CMAKE_SOURCE_DIR}/build/dev/testmanette CACHE FILEPATH
         "The native launcher whose headless shots the page's canvas must equal")
     enable_testing()
+    # The page's calloc beside the plain one, in emscripten's memory, run by node.
+    find_program(TM_NODE node REQUIRED)
+    add_executable(zeroed_calloc_test tests/web/zeroed_calloc_test.cpp host/web/page/zeroed_calloc.cpp)
+    target_compile_options(zeroed_calloc_test PRIVATE -O2 -fno-builtin)
+    target_link_options(zeroed_calloc_test PRIVATE -sALLOW_MEMORY_GROWTH=1 -sENVIRONMENT=node
+                                                   -sWASM_ASYNC_COMPILATION=0)
+    add_test(NAME web.zeroed_calloc COMMAND ${TM_NODE} $<TARGET_FILE:zeroed_calloc_test>)
     foreach(case follows-the-pad no-stick url-choices faulty-video records-and-replays waits-for-a-pad
                  from-disk inspector-follows-the-pad two-pads wrong-urls sound-form no-gamepad-api
                  on-screen-keys focus-returns layouts maps-a-pad)
