@@ -48,6 +48,9 @@ class input_recorder final : public input_record {
 
     // The lines written since the last call, for the host to put in the file.
     std::string take();
+    // The lines written and not taken yet: the whole recording for a host
+    // that never takes them.
+    const std::string& pending() const { return pending_; }
 
   private:
     void line(std::uint64_t frame, std::string_view command);

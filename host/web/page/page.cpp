@@ -54,7 +54,7 @@ EM_JS(double, tm_now_ms, (), { return performance.now(); });
 
 // The next queued key event as a line (host/web/web_keys.h); 0 when none is left.
 EM_JS(int, tm_take_key, (char* buffer, int size), {
-    const line = tm.keys.shift();
+    const line = tm.takeKey();
     if (line === undefined)
         return 0;
     stringToUTF8(line, buffer, size);
@@ -76,22 +76,33 @@ EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known), {
     const n = 3 + na + 2 * nb;
     if (n > size)
         return -1;
+    // Read at every frame: compared and written in place, nothing made.
     const at = out >> 3;
+    const heap = HEAPF64;
     let same = n === known;
-    const put = (i, v) => {
-        if (HEAPF64[at + i] !== v) {
-            HEAPF64[at + i] = v;
+    const kind = tm.mappedPad(slot, pad) ? 2 : pad.mapping === "standard" ? 1 : 0;
+    if (heap[at] !== kind || heap[at + 1] !== na || heap[at + 2] !== nb) {
+        heap[at] = kind;
+        heap[at + 1] = na;
+        heap[at + 2] = nb;
+        same = false;
+    }
+    for (let i = 0; i < na; ++i) {
+        const v = axes[i];
+        if (heap[at + 3 + i] !== v) {
+            heap[at + 3 + i] = v;
             same = false;
         }
-    };
-    put(0, tm.mappedPad(slot, pad) ? 2 : pad.mapping === "standard" ? 1 : 0);
-    put(1, na);
-    put(2, nb);
-    for (let i = 0; i < na; ++i)
-        put(3 + i, axes[i]);
-    for (let i = 0; i < nb; ++i) {
-        put(3 + na + 2 * i, buttons[i].value);
-        put(4 + na + 2 * i, buttons[i].pressed ? 1 : 0);
+    }
+    for (let i = 0, j = at + 3 + na; i < nb; ++i, j += 2) {
+        const b = buttons[i];
+        const v = b.value;
+        const pressed = b.pressed ? 1 : 0;
+        if (heap[j] !== v || heap[j + 1] !== pressed) {
+            heap[j] = v;
+            heap[j + 1] = pressed;
+            same = false;
+        }
     }
     return same ? 0 : n;
 });
@@ -141,13 +152,14 @@ EM_JS(int, tm_catalogue, (const char* json), { return tm.catalogue(JSON.parse(UT
 EM_JS(void, tm_choices, (const char* stick, const char* video), {
     tm.choices(UTF8ToString(stick), UTF8ToString(video));
 });
-
-// Lines of the session's recording.
-EM_JS(void, tm_record, (const char* lines), { tm.record(UTF8ToString(lines)); });
 // clang-format on
 
 namespace host {
 namespace {
+
+// How many key events the page's script has queued: it keeps the number
+// here (tm_queued_keys), and a frame with none does not call out to it.
+int queued_keys = 0;
 
 constexpr int pad_numbers = 3 + 16 + 2 * 32;
 
@@ -170,6 +182,9 @@ class page_host final : public launch_host {
     }
 
     bool wants_inspector() const override { return true; }
+    // The session as a script, for the page's download: the recorder keeps
+    // it whole, and the page asks for it only when it is downloaded.
+    const std::string& recording() const { return recorder_.pending(); }
     // Whether the run got as far as its end (a refused --video does not).
     bool finished() const { return finished_; }
 
@@ -250,7 +265,7 @@ class page_host final : public launch_host {
         // to JavaScript and back (emscripten's exceptions), a dozen a frame.
         typed_.clear();
         std::array<char, 256> line{};
-        while (tm_take_key(line.data(), static_cast<int>(line.size())) != 0) {
+        while (queued_keys > 0 && tm_take_key(line.data(), static_cast<int>(line.size())) != 0) {
             if (auto e = parse_dom_key_event(line.data()))
                 keyboard_.take(*e, now, typed_);
         }
@@ -262,9 +277,6 @@ class page_host final : public launch_host {
                 live.b = read_pad(1);
             return live;
         });
-        recorded_ = recorder_.take();
-        if (!recorded_.empty())
-            tm_record(recorded_.c_str());
         const script_runner* replay = choice_.replay();
         if (replay != nullptr && replay->finished() && !replay_ended_) {
             replay_ended_ = true;
@@ -456,7 +468,6 @@ class page_host final : public launch_host {
     bool sweep_said_ = false;
     web_keyboard keyboard_{};
     std::vector<platform::keystroke> typed_;  // this frame's, for the machine
-    std::string recorded_;                    // this frame's lines of the recording
     display_picture picture_{};
 };
 
@@ -475,6 +486,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* tm_inspect() {
             host::inspected_json = std::move(*json);
     }
     return host::inspected_json.c_str();
+}
+
+// Where the page's script keeps the number of key events it has queued.
+extern "C" EMSCRIPTEN_KEEPALIVE int* tm_queued_keys() {
+    return &host::queued_keys;
 }
 
 // The inspector's mapping of stick `slot`'s pad (page_host::start_mapping).
@@ -557,6 +573,12 @@ void end_run(const page_host& page, int code) {
 // frame.
 int main(int argc, char** argv) {
     return host::prepare_run(argc, argv, host::the_run);
+}
+
+// The session's recording as a script ("" before the run starts), also once
+// it has ended. The text stays until the next call into the program.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* tm_recording() {
+    return host::the_run.page ? host::the_run.page->recording().c_str() : "";
 }
 
 // The run main prepared; nothing when it refused to start one. Its code.
