@@ -65,8 +65,12 @@ EM_JS(int, tm_take_key, (char* buffer, int size), {
 // and 32 buttons, over the `known` numbers of the last call at `out`: the count written, 0 when
 // they are all the same as then, -1 for no pad. The first number is 2 for the pad the session
 // has mapped on that stick: its own numbering, which the mapping puts in the standard one.
-EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known), {
+// At `stamp`, the time of the pad's last update (the Gamepad API's timestamp, milliseconds of
+// performance.now()), -1 for none.
+EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known, double* stamp), {
     const pad = tm.readPad(slot);
+    const t = pad ? pad.timestamp : -1;
+    HEAPF64[stamp >> 3] = typeof t === "number" && isFinite(t) ? t : -1;
     if (!pad)
         return -1;
     const axes = pad.axes;
@@ -106,10 +110,6 @@ EM_JS(int, tm_read_pad, (int slot, double* out, int size, int known), {
     }
     return same ? 0 : n;
 });
-
-// The time of the last update of stick `slot`'s pad (the Gamepad API's
-// timestamp, milliseconds of performance.now()), -1 for none.
-EM_JS(double, tm_pad_timestamp, (int slot), { return tm.padTimestamp(slot); });
 
 // The picture in the program's memory (RGBA bytes, rows top to bottom) and the bands of rows
 // that changed, pairs of first and last + 1.
@@ -395,11 +395,12 @@ class page_host final : public launch_host {
 
     const controller_state& read_pad_now(int slot) {
         read_pads& r = read_[static_cast<std::size_t>(slot)];
+        double t = -1;
         int count =
-            tm_read_pad(slot, r.numbers.data(), static_cast<int>(r.numbers.size()), r.count);
+            tm_read_pad(slot, r.numbers.data(), static_cast<int>(r.numbers.size()), r.count, &t);
         // A pad's timestamp moves when the browser has new figures of it,
         // which may be fewer than the page's frames, or as many at most.
-        if (const double t = tm_pad_timestamp(slot); t >= 0 && count >= 0)
+        if (t >= 0 && count >= 0)
             updates_[static_cast<std::size_t>(slot)].update(static_cast<std::uint64_t>(t * 1000.0));
         else
             updates_[static_cast<std::size_t>(slot)].clear();
