@@ -16,34 +16,12 @@ bool same_key(const std::optional<platform::keystroke>& a, platform::keystroke b
     return a && a->scan == b.scan && a->character == b.character;
 }
 
-// script_position's word appended to `out`. Here and in controller() the
-// text is built in place, with no string of its own held across a call: in
-// the page each such call that can throw goes out to JavaScript and back.
-void append_script_position(std::string& out, std::optional<double> p) {
-    if (!p) {
-        out += '-';
-        return;
-    }
-    // The middle of the count's step, so that the decimals below cannot move
-    // the count: six of them are off by less than 0.0003 of a read.
-    std::int32_t count = count_from_position(*p);
-    double v = 2.0 * (count - count_at_stop) / count_span - 1.0;
-    char text[24] = {};
-    std::snprintf(text, sizeof text, "%.6f", v);
-    std::string_view s(text);
-    while (s.back() == '0')
-        s.remove_suffix(1);
-    if (s.back() == '.')
-        s.remove_suffix(1);
-    out += s == "-0" ? std::string_view("0") : s;
-}
-
 }  // namespace
 
+// The middle of the count's step, so that the decimals cannot move the
+// count: six of them are off by less than 0.0003 of a read.
 std::string script_position(std::optional<double> p) {
-    std::string s;
-    append_script_position(s, p);
-    return s;
+    return p ? position_text_of_count(count_from_position(*p)) : std::string("-");
 }
 
 std::string script_key_name(platform::keystroke k) {
@@ -91,10 +69,16 @@ void input_recorder::controller(std::uint64_t frame, const controller_state& s) 
     if ((!started_ && s.plugged) || (started_ && s.plugged && !last_.plugged))
         line(frame, "plug");
 
+    // The text is built in place, with no string of its own held across a
+    // call: in the page each such call that can throw goes out to
+    // JavaScript and back.
     command_ = "stick";
     for (const std::optional<double>& axis : s.axes) {
         command_ += ' ';
-        append_script_position(command_, axis);
+        if (axis)
+            command_ += positions_.text(count_from_position(*axis));
+        else
+            command_ += '-';
     }
     if (!started_ || command_ != last_stick_)
         line(frame, command_);

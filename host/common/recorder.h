@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/common/output_file.h"
+#include "host/common/position_texts.h"
 #include "host/sticks/stick_models.h"
 #include "platform/machine.h"
 
@@ -60,6 +61,7 @@ class input_recorder final : public input_record {
     controller_state last_{};
     std::string last_stick_;  // the last "stick" line's command
     std::string command_;     // the command being made, kept for its room
+    position_texts positions_;
 };
 
 // The recording as a file. The lines go into a temporary file as they come,
