@@ -27,6 +27,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/common/exit_messages.h"
@@ -225,7 +226,7 @@ class page_host final : public launch_host {
         m_ = &m;
         finished_ = true;
         code = choice_.finish(m, code);
-        present(m);
+        show(m);
         if (mapper_.active())
             stop_mapping("the tester has ended");
         final_figures_ = inspected();
@@ -236,6 +237,7 @@ class page_host final : public launch_host {
     void explain_end(const std::string& line) override { tm_explain_end(line.c_str()); }
 
     std::uint64_t now_us() override {
+        shown_at_sleep_ = false;  // the program runs again
         double t = (tm_now_ms() - start_ms_) * 1000.0;
         return t > 0 ? static_cast<std::uint64_t>(t) : 0;
     }
@@ -245,11 +247,12 @@ class page_host final : public launch_host {
         // What the program drew is shown as it starts to wait, not a frame
         // later: nothing it shows changes while it sleeps, and the first
         // frame comes the sooner.
-        present(*m_);
+        show(*m_);
         std::uint64_t now = now_us();
         // The browser gets its turn even when the program is late.
         emscripten_sleep(t_us > now ? static_cast<unsigned>((t_us - now + 999) / 1000) : 0);
         poll_input();
+        shown_at_sleep_ = true;
     }
 
     void poll_input() override {
@@ -302,19 +305,15 @@ class page_host final : public launch_host {
         }
     }
 
-    // Only the rows that changed are pictured again, into the one picture
-    // the page draws from, and only they are drawn; a frame that did not
-    // change is not drawn at all.
+    // The machine presents as its wait for a retrace wakes up, and so does
+    // the wait for a key: that screen was shown as the sleep began, and the
+    // program has not run since (it would have read the clock). Compared
+    // again there, right after the sleep and cold, the screen cost a frame
+    // some 20 µs more.
     void present(const platform::machine& m) override {
-        if (!picture_.update(m, false, canvas_layout))
+        if (std::exchange(shown_at_sleep_, false))
             return;
-        const packed_frame& f = picture_.frame();
-        if (f.width == 0 || picture_.rows().empty())
-            return;  // a mode whose format is unknown
-        static_assert(sizeof(row_band) == 2 * sizeof(int));
-        tm_draw(f.pixels.data(), f.width, f.height,
-                reinterpret_cast<const int*>(picture_.rows().data()),
-                static_cast<int>(picture_.rows().size()));
+        show(m);
     }
 
     // The mapping of stick `slot`'s pad. 0: started; 1: no pad on that
@@ -363,6 +362,21 @@ class page_host final : public launch_host {
     }
 
   private:
+    // Only the rows that changed are pictured again, into the one picture
+    // the page draws from, and only they are drawn; a frame that did not
+    // change is not drawn at all.
+    void show(const platform::machine& m) {
+        if (!picture_.update(m, false, canvas_layout))
+            return;
+        const packed_frame& f = picture_.frame();
+        if (f.width == 0 || picture_.rows().empty())
+            return;  // a mode whose format is unknown
+        static_assert(sizeof(row_band) == 2 * sizeof(int));
+        tm_draw(f.pixels.data(), f.width, f.height,
+                reinterpret_cast<const int*>(picture_.rows().data()),
+                static_cast<int>(picture_.rows().size()));
+    }
+
     // The prompt when it changes; at the end, the line, which is the pad's
     // mapping from now on.
     void mapping_step() {
@@ -439,6 +453,9 @@ class page_host final : public launch_host {
         }
         return r.controller;
     }
+
+    // The screen is as the last sleep showed it: the program has not run since.
+    bool shown_at_sleep_ = false;
 
     input_choice choice_;                                   // the replay, the demo or the pads
     std::size_t sticks_ = 1;                                // 2: two pads on a Y-cable
