@@ -308,8 +308,8 @@ class page_host final : public launch_host {
     // The machine presents as its wait for a retrace wakes up, and so does
     // the wait for a key: that screen was shown as the sleep began, and the
     // program has not run since (it would have read the clock). Compared
-    // again there, right after the sleep and cold, the screen cost a frame
-    // some 20 µs more.
+    // again there, right after the sleep, the screen cost a still frame
+    // some 10 µs more.
     void present(const platform::machine& m) override {
         if (std::exchange(shown_at_sleep_, false))
             return;
