@@ -841,6 +841,75 @@ def maps_a_pad(native, server, page_name):
         page.close()
 
 
+# The scrambled pad as the second pad, stick B's.
+SCRAMBLED_PAD_B = """
+window.__pad2 = {id: 'TestManette scrambled pad (Vendor: 0079 Product: 0011)', index: 1,
+  connected: true, mapping: '', timestamp: 0, axes: [0, 0, 0, 0, -1, 0, 0, 0],
+  buttons: Array.from({length: 12}, () => ({pressed: false, touched: false, value: 0}))};
+"""
+
+
+def maps_pad_b(native, server, page_name):
+    """Stick B's pad mapped from its own place in the inspector, the same sequence answered on
+    the second pad: the line is that pad's, the mapping is stick B's only (stick A's standard
+    pad reads as before, and moves nothing of stick B), and the mapped pad drives stick B's port
+    axes and buttons as a standard pad would: the canvas is the native shot of that."""
+    code, shots = native.shots("mapping-b", [], "0 stick 0 0 0 0\n10 shot menu.png\n11 key enter\n"
+                               "80 shot chosen.png\n90 stick 0 0 0.5 0\n90 press 3\n150 shot b.png\n"
+                               "160 key esc\n")
+    check(code == 0, f"native: exit {code}")
+    page = Page(server.url(page_name, "?inspect&pad2=1"), second_pad=True, gamepads=SCRAMBLED_PAD_B)
+
+    def raw(axes=SCRAMBLED_REST, buttons=()):
+        page.move_pad(axes, buttons, pad="__pad2")
+
+    try:
+        page.wait_for_picture("menu", shots["menu"])
+        page.key(Keys.RETURN)
+        page.wait_for_picture("chosen", shots["chosen"])
+        page.wait_for_text("status", lambda t: "(standard layout); Stick B" in t and
+                           t.endswith("(own numbering)."))
+        keys = recorded_keys(page)
+
+        page.js("document.getElementById('inspect-pad-1-map').click();")
+        for n, (prompt, how, what) in enumerate(MAPPING_ANSWERS):
+            page.wait_for_text("mapping-prompt", prompt)
+            if how == "b":
+                raw(buttons=[what])
+            elif how == "a":
+                axes = list(SCRAMBLED_REST)
+                axes[what[0]] = what[1]
+                raw(axes)
+            else:
+                page.js("document.getElementById('key-esc').click();")
+            if how in ("b", "a") and n + 1 < len(MAPPING_ANSWERS):
+                page.wait_for_text("mapping-prompt", MAPPING_ANSWERS[n + 1][0])
+                raw()
+        page.wait("the line", lambda: page.js(
+            "return document.getElementById('mapping-line').value") == MAPPED_LINE)
+        check(page.text("mapping-title").startswith("Mapped Stick B's pad (TestManette scrambled"),
+              "page: the mapping's title is " + repr(page.text("mapping-title")))
+        check(recorded_keys(page) == keys, f"page: the tester got {recorded_keys(page)[len(keys):]}")
+        page.wait_for_text("status", lambda t: "(standard layout); Stick B" in t and
+                           t.endswith("(mapped for this session)."))
+        page.wait_for_text("inspect-pad-1-title", lambda t: t.endswith(" (mapped)"))
+        check(not page.text("inspect-pad-0-title").endswith(" (mapped)"),
+              "page: stick A's pad is marked mapped: " + repr(page.text("inspect-pad-0-title")))
+
+        # The mapped pad's left stick right and A, as a standard pad B so moved.
+        raw([0.5, 0.5, 0, 0, -1, 0, 0, 0], [3])
+        page.wait_for_picture("b (the mapped pad B)", shots["b"])
+        page.wait_for_text("inspect-count-3", "849 reads")
+        page.wait_for_text("inspect-lines", ". . 3 .")
+        check(page.text("inspect-count-1") == "574 reads", "page: pad B moved port axis 1")
+
+        # Stick A's standard pad is read as it was: its first button is port button 1.
+        page.move_pad([0, 0, 0, 0], [0])
+        page.wait_for_text("inspect-lines", "1 . 3 .")
+    finally:
+        page.close()
+
+
 def wait_running(page, shots, what):
     """The tester has started and shows its menu: a path back worked."""
     page.wait_for_picture(what, shots["menu"])
@@ -1150,6 +1219,7 @@ def main():
         "focus-returns": focus_returns,
         "layouts": layouts,
         "maps-a-pad": maps_a_pad,
+        "maps-pad-b": maps_pad_b,
     }
     parser.add_argument("--screenshots", help="with the layouts case: where its pictures go")
     parser.add_argument("case", choices=[*served, "from-disk"])

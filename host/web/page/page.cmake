@@ -101,7 +101,7 @@ if(BUILD_TESTING)
     add_test(NAME web.zeroed_calloc COMMAND ${TM_NODE} $<TARGET_FILE:zeroed_calloc_test>)
     foreach(case follows-the-pad no-stick url-choices faulty-video records-and-replays waits-for-a-pad
                  from-disk inspector-follows-the-pad two-pads wrong-urls sound-form no-gamepad-api
-                 on-screen-keys focus-returns layouts maps-a-pad)
+                 on-screen-keys focus-returns layouts maps-a-pad maps-pad-b)
         add_test(NAME web.page_${case}
                  COMMAND /usr/bin/python3 ${CMAKE_SOURCE_DIR}/tests/web/page_test.py
                          --page ${page_file} --launcher ${TM_NATIVE_LAUNCHER}
