@@ -684,6 +684,14 @@ window.__pad = {id: 'TestManette scrambled pad (Vendor: 0079 Product: 0011)', in
 """
 SCRAMBLED_REST = [0, 0, 0, 0, -1, 0, 0, 0]
 
+
+def moved(index, value):
+    """The scrambled pad at rest but for axis `index`, at `value`."""
+    axes = list(SCRAMBLED_REST)
+    axes[index] = value
+    return axes
+
+
 # What the sequence asks, in turn, and how the scrambled pad answers: a button, an axis moved
 # (index, value), or a skip by the key Esc or by the on-screen Esc.
 MAPPING_ANSWERS = [
@@ -721,11 +729,6 @@ def maps_a_pad(native, server, page_name):
         page.js("const pad = window.__pad; pad.axes = arguments[0];"
                 "pad.buttons.forEach((b, i) => { b.pressed = arguments[1].includes(i);"
                 " b.value = b.pressed ? 1 : 0; });", list(axes), list(buttons))
-
-    def moved(index, value):
-        axes = list(SCRAMBLED_REST)
-        axes[index] = value
-        return axes
 
     def inspections_later(count):
         """Waits until the panel has asked for its figures `count` times from now."""
@@ -877,9 +880,7 @@ def maps_pad_b(native, server, page_name):
             if how == "b":
                 raw(buttons=[what])
             elif how == "a":
-                axes = list(SCRAMBLED_REST)
-                axes[what[0]] = what[1]
-                raw(axes)
+                raw(moved(*what))
             else:
                 page.js("document.getElementById('key-esc').click();")
             if how in ("b", "a") and n + 1 < len(MAPPING_ANSWERS):
