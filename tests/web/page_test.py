@@ -692,6 +692,16 @@ def moved(index, value):
     return axes
 
 
+def answer_on_pad(raw, how, what):
+    """Answers one of MAPPING_ANSWERS on the scrambled pad through `raw` (which sets its axes
+    and its buttons pressed): a button pressed or an axis moved. False for one to skip."""
+    if how == "b":
+        raw(buttons=[what])
+    elif how == "a":
+        raw(moved(*what))
+    return how in ("b", "a")
+
+
 # What the sequence asks, in turn, and how the scrambled pad answers: a button, an axis moved
 # (index, value), or a skip by the key Esc or by the on-screen Esc.
 MAPPING_ANSWERS = [
@@ -746,10 +756,8 @@ def maps_a_pad(native, server, page_name):
         page.js("document.getElementById('inspect-pad-0-map').click();")
         for n, (prompt, how, what) in enumerate(MAPPING_ANSWERS):
             page.wait_for_text("mapping-prompt", prompt)
-            if how == "b":
-                raw(buttons=[what])
-            elif how == "a":
-                raw(moved(*what))
+            if answer_on_pad(raw, how, what):
+                pass
             elif how == "esc":
                 page.js("document.getElementById('screen').focus();")
                 page.key("r")  # not the tester's either
@@ -877,11 +885,7 @@ def maps_pad_b(native, server, page_name):
         page.js("document.getElementById('inspect-pad-1-map').click();")
         for n, (prompt, how, what) in enumerate(MAPPING_ANSWERS):
             page.wait_for_text("mapping-prompt", prompt)
-            if how == "b":
-                raw(buttons=[what])
-            elif how == "a":
-                raw(moved(*what))
-            else:
+            if not answer_on_pad(raw, how, what):
                 page.js("document.getElementById('key-esc').click();")
             if how in ("b", "a") and n + 1 < len(MAPPING_ANSWERS):
                 page.wait_for_text("mapping-prompt", MAPPING_ANSWERS[n + 1][0])
